@@ -1,0 +1,216 @@
+#include "app.h"
+
+#include <sstream>
+#include <vector>
+
+#include "build_info.h"
+#include "chemicals.h"
+#include "elements.h"
+
+namespace molvane {
+
+Molvane* sim = nullptr;
+
+namespace {
+
+enum class command { input, show, react, clear, remove, quit, help, none, bad_choice };
+
+struct command_row {
+  const char* keyword;
+  // True when the word only has to begin with the keyword; false when it must equal it.
+  bool prefix;
+  command named;
+};
+
+// Tried in this order; the first row that fits decides.
+constexpr command_row kCommandTable[] = {
+    {"input", true, command::input},   {"show", false, command::show},
+    {"react", true, command::react},   {"clear", false, command::clear},
+    {"remove", true, command::remove}, {"delete", true, command::remove},
+    {"exit", false, command::quit},    {"quit", false, command::quit},
+    {"help", true, command::help},     {"info", true, command::help},
+};
+
+struct help_topic {
+  const char* topic;
+  const char* usage;
+  const char* summary;
+};
+
+constexpr help_topic kHelpTopics[] = {
+    {"show", "\"show\"", "- displays the chemicals in the chemial list"},
+    {"react", "\"react\" <chemical_name> <chemical_list> \"end\"",
+     "- react chemicals in the chemical list"},
+    {"input", "\"input\" <chemical_name> <number_of_chemicals>",
+     "- input chemicals into the chemical list"},
+    {"clear", "\"clear\"", "- clear the chemical list"},
+    {"remove", "\"remove\" <chemical>", "- remove a chemiacl from this list"},
+    {"delete", "\"remove\" <chemical>", "- remove a chemiacl from this list"},
+    {"exit", "\"exit\"", "- exit out of this program"},
+    {"quit", "\"exit\"", "- exit out of this program"},
+    {"help", "\"help\" [ <command> ]", "- show documentation for a command"},
+    {"info", "\"help\" [ <command> ]", "- show documentation for a command"},
+};
+
+constexpr const char* kHelpSummary[] = {
+    "input -- input chemicals.",
+    "show -- show chemicals in the list.",
+    "react -- react chemcials.",
+    "clear -- clear the chemical list.",
+    "remove -- remove a chemical from the list.",
+    "exit -- exit this program.",
+    "quit -- quit this program.",
+    "help -- show help information.",
+};
+
+command command_for(const std::string& word) {
+  if (word.empty()) return command::none;
+  for (const command_row& row : kCommandTable) {
+    const std::string_view keyword = row.keyword;
+    const bool fits = row.prefix ? word.compare(0, keyword.size(), keyword) == 0 : word == keyword;
+    if (fits) return row.named;
+  }
+  return command::bad_choice;
+}
+
+void write_banner() {
+  out_line(">>>Molvane");
+  out_line("Version: ", MOLVANE_VERSION);
+  out_line("Program Author: ", kAuthorCredit);
+  out_line("Email: ", kEmailCredit);
+  out_line("Web Site: ", kWebSiteCredit);
+  out_line("Build Date: ", normalise_build_date(kBuildDate), ", ", kBuildTime);
+  out_line();
+  out_line("Please type \"help\" to see the molvane command listing...");
+  out_line("Please type \"exit\" to exit this program...");
+  out_line();
+}
+
+void show(const Molvane::chemical_list& chemicals) {
+  out_line("chemical list:");
+  out_line("name\tcount");
+  for (auto p = chemicals.front(); p != nullptr; p = chemicals.next(p)) {
+    const Molvane::chemical& c = chemicals.at(p);
+    if (!c.name.empty() && c.count >= 1) out_line(c.name, '\t', c.count);
+  }
+}
+
+void remove(Molvane::chemical_list& chemicals) {
+  std::string name;
+  std::cin >> name;
+  const auto found = chemicals.find(name);
+  if (found == nullptr) {
+    out_line("chemcial not found...");
+    return;
+  }
+  chemicals.erase(found);
+}
+
+void help() {
+  // A topic follows only on the same line: the command word must end in a blank or a tab.
+  const int next = std::cin.peek();
+  std::string topic;
+  if (next == ' ' || next == '\t') std::cin >> topic;
+  if (topic.empty()) {
+    out_line();
+    for (const char* line : kHelpSummary) out_line(line);
+    out_line();
+    return;
+  }
+  for (const help_topic& entry : kHelpTopics) {
+    if (topic == entry.topic) {
+      out_line(entry.usage);
+      out_line(entry.summary);
+      return;
+    }
+  }
+  out_line("unknown command: ", topic);
+}
+
+}  // namespace
+
+std::string normalise_build_date(std::string_view date) {
+  std::istringstream words{std::string(date)};
+  std::string word;
+  std::string joined;
+  while (words >> word) {
+    if (!joined.empty()) joined += ' ';
+    joined += word;
+  }
+  return joined;
+}
+
+std::int32_t Molvane::draw_element_id() {
+  // Unsigned arithmetic wraps where signed would overflow.
+  next_element_id = static_cast<std::int32_t>(static_cast<std::uint32_t>(next_element_id) + 1u);
+  return next_element_id;
+}
+
+std::int32_t Molvane::draw_chemical_id() {
+  next_chemical_id = static_cast<std::int32_t>(static_cast<std::uint32_t>(next_chemical_id) + 1u);
+  return next_chemical_id;
+}
+
+void Molvane::main_loop(bool noprompt) {
+  chemical_list chemicals;
+  element_map elements;
+  bool quit_flag = false;
+  write_banner();
+  init_element_map(elements);
+  for (;;) {
+    if (!noprompt) out_prompt("molvane> ");
+    std::string word;
+    std::cin >> word;
+    process_menu_choice(chemicals, word, quit_flag, elements);
+    if (quit_flag || std::cin.fail()) break;
+  }
+}
+
+void Molvane::process_menu_choice(chemical_list& chemicals, const std::string& choice,
+                                  bool& quit_flag, element_map& elements) {
+  switch (command_for(choice)) {
+    case command::input:
+      input(chemicals, elements);
+      break;
+    case command::show:
+      show(chemicals);
+      break;
+    case command::react:
+      react(chemicals, elements);
+      break;
+    case command::clear:
+      chemicals.clear();
+      out_line("list cleared...");
+      break;
+    case command::remove:
+      remove(chemicals);
+      break;
+    case command::quit:
+      quit_flag = true;
+      break;
+    case command::help:
+      help();
+      break;
+    case command::none:
+      break;
+    case command::bad_choice:
+      out_line("*** bad menu choice...");
+      out_line("enter  character to continue...");
+      break;
+  }
+}
+
+void end_line() { std::cout.flush(); }
+
+void out_prompt(std::string_view text) {
+  std::cout << text;
+  std::cout.flush();
+}
+
+void err_line(std::string_view text) {
+  std::cout.flush();
+  std::cerr << text << '\n';
+  std::cerr.flush();
+}
+
+}  // namespace molvane

@@ -1,0 +1,123 @@
+#include "bonding.h"
+
+#include <cmath>
+#include <string>
+
+#include "elements.h"
+
+namespace molvane {
+
+namespace {
+
+using position = Molvane::chemical_list::position;
+
+bool polar_covalent_accepts(double x1, double x2) {
+  const double d = std::fabs(x1 - x2);
+  return d > 0.5 && d < 2.1;
+}
+
+bool covalent_accepts(double x1, double x2) { return x1 == x2 || std::fabs(x1 - x2) < 0.2; }
+
+bool ionic_accepts(double x1, double x2) { return std::fabs(x1 - x2) > 2.0; }
+
+bool is_self(const Molvane::chemical_list& chemicals, position first, position partner,
+             self_test self) {
+  switch (self) {
+    case self_test::same_entry:
+      return first == partner;
+    case self_test::same_id:
+      return chemicals.at(first).id == chemicals.at(partner).id;
+    case self_test::none:
+      break;
+  }
+  return false;
+}
+
+struct chosen_pair {
+  position first = nullptr;
+  position partner = nullptr;
+  // The product formula, put in canonical form once.
+  std::string product_name;
+};
+
+// Takes the earliest first reactant with an acceptable partner, and for it the earliest partner.
+// The partner walk covers the whole list, so both (A, B) and (B, A) are candidates.
+bool find_pair(const Molvane::chemical_list& chemicals, const bonding_rule& rule,
+               chosen_pair& pair) {
+  for (position first = chemicals.front_live(); first != nullptr;
+       first = chemicals.next_live(first)) {
+    const Molvane::chemical& x = chemicals.at(first);
+    for (position partner = chemicals.front_live(); partner != nullptr;
+         partner = chemicals.next_live(partner)) {
+      if (is_self(chemicals, first, partner, rule.self)) continue;
+      const Molvane::chemical& y = chemicals.at(partner);
+      if (!rule.accepts(x.electronegativity, y.electronegativity)) continue;
+      if (rule.trace_and_skip_listed) {
+        out_line("REACT0: ", x.name);
+        out_line("REACT1: ", y.name);
+        out_line("DIFF: ", std::fabs(x.electronegativity - y.electronegativity));
+      }
+      std::string product_name = canonical_formula(x.name + y.name);
+      if (rule.trace_and_skip_listed && chemicals.find(product_name) != nullptr) continue;
+      pair = {first, partner, std::move(product_name)};
+      return true;
+    }
+  }
+  return false;
+}
+
+void take_unit(Molvane::chemical_list& chemicals, position reactant) {
+  chemicals.add_count(reactant, -1);
+}
+
+// An entry with nothing left is emptied in place; it keeps its position but never bonds again.
+void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
+  if (chemicals.at(reactant).count <= 0) chemicals.empty_entry(reactant);
+}
+
+}  // namespace
+
+const bonding_rule kPolarCovalentRule = {"test for polar covalent bonding...",
+                                         polar_covalent_accepts, self_test::none, false, false};
+const bonding_rule kCovalentRule = {"test for covalent bonding...", covalent_accepts,
+                                    self_test::same_id, true, false};
+const bonding_rule kIonicRule = {"test for ionic bonding...", ionic_accepts,
+                                 self_test::same_entry, false, true};
+
+int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
+                     const bonding_rule& rule) {
+  // Built before anything else, so every call draws a number even when nothing bonds.
+  Molvane::chemical product;
+  out_line(rule.opening_line);
+  chosen_pair pair;
+  if (!find_pair(chemicals, rule, pair)) return 0;
+
+  product.name = pair.product_name;
+  product.count = 1;
+  take_unit(chemicals, pair.first);
+  take_unit(chemicals, pair.partner);
+  empty_if_used_up(chemicals, pair.first);
+  empty_if_used_up(chemicals, pair.partner);
+  product.compute_name();
+  if (rule.trace_and_skip_listed) out_line("TEMP_NAME=", product.name);
+  product.electronegativity = formula_electronegativity(product.name, elements);
+  product.compute_name();
+  add_chem(chemicals, product);
+  product = Molvane::chemical();
+  if (rule.extra_partner_decrease) take_unit(chemicals, pair.partner);
+  return 1;
+}
+
+int Molvane::polar_covalent_bonding(chemical_list& chemicals, element_map& elements) {
+  return run_bonding_pass(chemicals, elements, kPolarCovalentRule);
+}
+
+int Molvane::covalent_bonding(chemical_list& chemicals, element_map& elements) {
+  return run_bonding_pass(chemicals, elements, kCovalentRule);
+}
+
+int Molvane::ionic_bonding(chemical_list& chemicals, element_map& elements) {
+  return run_bonding_pass(chemicals, elements, kIonicRule);
+}
+
+}  // namespace molvane

@@ -1,0 +1,40 @@
+#ifndef MOLVANE_BONDING_H_
+#define MOLVANE_BONDING_H_
+
+#include "chemicals.h"
+
+namespace molvane {
+
+// How a pass recognises a partner that is the first reactant itself.
+enum class self_test {
+  same_entry,  // the very same list entry
+  same_id,     // any entry carrying the same number (copies included)
+  none,        // no test: the acceptance band never takes a difference of 0
+};
+
+// What makes one bonding pass differ from the others; the rest is the shared skeleton.
+struct bonding_rule {
+  // Line printed when the pass starts.
+  const char* opening_line;
+  // Whether the pair with these electronegativities bonds under this pass.
+  bool (*accepts)(double x1, double x2);
+  // How the first reactant is kept from pairing with itself.
+  self_test self;
+  // Covalent: trace every accepted pair, pass over pairs whose product is listed.
+  bool trace_and_skip_listed;
+  // Ionic: the partner loses one more unit after the product is added.
+  bool extra_partner_decrease;
+};
+
+// The three passes' rules, in the order the reaction search tries them.
+extern const bonding_rule kPolarCovalentRule;
+extern const bonding_rule kCovalentRule;
+extern const bonding_rule kIonicRule;
+
+// Runs one bonding pass over the list: forms at most one product; returns 1 if it did, else 0.
+int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
+                     const bonding_rule& rule);
+
+}  // namespace molvane
+
+#endif  // MOLVANE_BONDING_H_

@@ -1,0 +1,187 @@
+#include "chemicals.h"
+
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "elements.h"
+
+namespace molvane {
+
+namespace {
+
+constexpr std::int32_t kCountMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kCountMin = std::numeric_limits<std::int32_t>::min();
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Appends one digit to a subscript, holding at the 32-bit maximum instead of overflowing.
+std::int32_t append_digit(std::int32_t subscript, char digit) {
+  const std::int32_t d = digit - '0';
+  if (subscript > (kCountMax - d) / 10) return kCountMax;
+  return subscript * 10 + d;
+}
+
+}  // namespace
+
+Molvane::chemical::chemical() : id(sim->draw_chemical_id()) {}
+
+void Molvane::chemical::compute_name() { name = canonical_formula(name); }
+
+std::string canonical_formula(const std::string& name) {
+  if (name.empty()) return name;
+  std::map<std::string, std::int32_t> totals;
+  std::size_t i = 0;
+  while (i < name.size()) {
+    // A symbol is any byte plus at most one lower-case letter; its digits are its subscript.
+    const std::size_t start = i++;
+    if (i < name.size() && is_lower(name[i])) ++i;
+    std::string symbol = name.substr(start, i - start);
+    std::int32_t subscript = 1;
+    if (i < name.size() && is_digit(name[i])) {
+      subscript = 0;
+      while (i < name.size() && is_digit(name[i])) subscript = append_digit(subscript, name[i++]);
+    }
+    std::int32_t& total = totals[symbol];
+    total = saturating_add(total, subscript);
+  }
+  std::string canonical;
+  for (const auto& [symbol, total] : totals) {
+    if (total <= 0) continue;
+    canonical += symbol;
+    if (total > 1) canonical += std::to_string(total);
+  }
+  return canonical;
+}
+
+struct Molvane::chemical_list::node {
+  chemical value;
+  node* prev = nullptr;
+  node* next = nullptr;
+};
+
+Molvane::chemical_list::chemical_list(const chemical_list& other) {
+  for (position p = other.front(); p != nullptr; p = other.next(p)) push_back(p->value);
+}
+
+Molvane::chemical_list& Molvane::chemical_list::operator=(const chemical_list& other) {
+  if (this == &other) return *this;
+  chemical_list copy(other);
+  std::swap(head_, copy.head_);
+  std::swap(tail_, copy.tail_);
+  std::swap(size_, copy.size_);
+  return *this;
+}
+
+Molvane::chemical_list::~chemical_list() { clear(); }
+
+Molvane::chemical_list::position Molvane::chemical_list::next(position p) const { return p->next; }
+
+Molvane::chemical_list::position Molvane::chemical_list::front_live() const {
+  position p = head_;
+  while (p != nullptr && p->value.name.empty()) p = p->next;
+  return p;
+}
+
+Molvane::chemical_list::position Molvane::chemical_list::next_live(position p) const {
+  p = p->next;
+  while (p != nullptr && p->value.name.empty()) p = p->next;
+  return p;
+}
+
+const Molvane::chemical& Molvane::chemical_list::at(position p) const { return p->value; }
+
+Molvane::chemical_list::position Molvane::chemical_list::find(const std::string& name) const {
+  for (position p = head_; p != nullptr; p = p->next) {
+    if (p->value.name == name) return p;
+  }
+  return nullptr;
+}
+
+void Molvane::chemical_list::push_back(const chemical& c) {
+  position p = new node{c};
+  p->prev = tail_;
+  if (tail_ != nullptr) tail_->next = p;
+  else head_ = p;
+  tail_ = p;
+  ++size_;
+}
+
+void Molvane::chemical_list::erase(position p) {
+  (p->prev != nullptr ? p->prev->next : head_) = p->next;
+  (p->next != nullptr ? p->next->prev : tail_) = p->prev;
+  delete p;
+  --size_;
+}
+
+void Molvane::chemical_list::clear() {
+  while (head_ != nullptr) erase(head_);
+}
+
+void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
+  p->value.count = saturating_add(p->value.count, delta);
+}
+
+void Molvane::chemical_list::empty_entry(position p) { p->value = chemical(); }
+
+std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
+  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  if (sum > kCountMax) return kCountMax;
+  if (sum < kCountMin) return kCountMin;
+  return static_cast<std::int32_t>(sum);
+}
+
+std::int32_t parse_count(const std::string& word) {
+  // strtol reads what atoi reads, but holds at its bounds where atoi would be undefined.
+  const long long value = std::strtoll(word.c_str(), nullptr, 10);
+  if (value > kCountMax) return kCountMax;
+  if (value < kCountMin) return kCountMin;
+  return static_cast<std::int32_t>(value);
+}
+
+double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements) {
+  // Symbols are matched greedily: a character and every lower-case letter after it. A text that
+  // matches nothing stays pending and swallows the rest, so nothing after it is recognised.
+  std::string pending;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < formula.size(); ++i) {
+    pending += formula[i];
+    if (i + 1 < formula.size() && is_lower(formula[i + 1])) continue;
+    const auto found = elements.find(pending);
+    if (found == elements.end()) continue;
+    sum += found->second.electronegativity;
+    pending.clear();
+  }
+  return sum;
+}
+
+void add_chem(Molvane::chemical_list& chemicals, const Molvane::chemical& c) {
+  out_line("add_chem(", c.name, ")");
+  const Molvane::chemical_list::position existing = chemicals.find(c.name);
+  if (existing != nullptr) {
+    chemicals.add_count(existing, c.count);
+  } else {
+    chemicals.push_back(c);
+  }
+}
+
+void Molvane::input(chemical_list& chemicals, element_map& elements) {
+  out_line("please enter a chemical...");
+  out_line("ex: CO2 for carbon dioxide...");
+  out_prompt("input> ");
+  chemical entered;
+  std::cin >> entered.name;
+  out_line("please enter the number of them you have...");
+  out_prompt("intpu> ");
+  std::string count_word;
+  std::cin >> count_word;
+  entered.count = parse_count(count_word);
+  entered.electronegativity = formula_electronegativity(entered.name, elements);
+  entered.compute_name();
+  entered.compute_name();
+  add_chem(chemicals, entered);
+}
+
+}  // namespace molvane

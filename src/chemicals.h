@@ -1,0 +1,86 @@
+#ifndef MOLVANE_CHEMICALS_H_
+#define MOLVANE_CHEMICALS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app.h"
+
+namespace molvane {
+
+// One chemical: its formula, how many of it there are, its electronegativity and serial number.
+struct Molvane::chemical {
+  // Draws the next chemical number through sim.
+  chemical();
+  chemical(const chemical&) = default;
+  chemical& operator=(const chemical&) = default;
+
+  // Rewrites name in canonical form: symbols in byte order, equal symbols summed.
+  void compute_name();
+
+  std::string name;
+  std::int32_t count = 0;
+  double electronegativity = 0.0;
+  std::int32_t id;
+};
+
+// Chemicals in insertion order. Entries change only through the list, so it can keep its
+// lookups consistent; an emptied entry keeps its place but takes no further part in bonding.
+class Molvane::chemical_list {
+ public:
+  struct node;
+  // A stable handle on one entry; null means none.
+  using position = node*;
+
+  chemical_list() = default;
+  chemical_list(const chemical_list& other);
+  chemical_list& operator=(const chemical_list& other);
+  ~chemical_list();
+
+  // First entry in list order, or null.
+  position front() const { return head_; }
+  // Entry after p in list order, or null.
+  position next(position p) const;
+  // First entry whose name is not empty, or null.
+  position front_live() const;
+  // Next entry after p whose name is not empty, or null.
+  position next_live(position p) const;
+  // The record held at p.
+  const chemical& at(position p) const;
+  // First entry whose name equals name exactly, or null.
+  position find(const std::string& name) const;
+  // Number of entries, emptied ones included.
+  std::size_t size() const { return size_; }
+
+  // Appends a copy of c at the back.
+  void push_back(const chemical& c);
+  // Unlinks and destroys the entry at p.
+  void erase(position p);
+  // Destroys every entry.
+  void clear();
+  // Adds delta to the entry's count, saturating at the 32-bit bounds.
+  void add_count(position p, std::int32_t delta);
+  // Replaces the entry's record by a newly built one (empty name, new number) in place.
+  void empty_entry(position p);
+
+ private:
+  position head_ = nullptr;
+  position tail_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The canonical form of a formula: symbols in byte order, equal symbols summed.
+std::string canonical_formula(const std::string& formula);
+// Adds two counts, saturating at the signed 32-bit bounds.
+std::int32_t saturating_add(std::int32_t a, std::int32_t b);
+// Converts a typed count the way atoi does, clamped into the signed 32-bit range.
+std::int32_t parse_count(const std::string& word);
+// Sums the electronegativities of the symbols a left-to-right scan of the formula recognises.
+double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements);
+// Prints "add_chem(formula)" and merges c into the first entry of its name, or appends it.
+void add_chem(Molvane::chemical_list& chemicals, const Molvane::chemical& c);
+
+}  // namespace molvane
+
+#endif  // MOLVANE_CHEMICALS_H_

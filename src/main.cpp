@@ -1,0 +1,14 @@
+#include <cstring>
+
+#include "app.h"
+
+int main(int argc, char** argv) {
+  bool noprompt = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-noprompt") == 0) noprompt = true;
+  }
+  molvane::Molvane simulator;
+  molvane::sim = &simulator;
+  simulator.main_loop(noprompt);
+  return 0;
+}

@@ -1,0 +1,91 @@
+#include "reactions.h"
+
+#include <string>
+#include <vector>
+
+namespace molvane {
+
+namespace {
+
+bool holds(const Molvane::chemical_list& chemicals, const std::string& target) {
+  return chemicals.find(target) != nullptr;
+}
+
+void read_react_words(std::string& target, std::vector<std::string>& names) {
+  std::string word;
+  while (std::cin >> word) {
+    if (target.empty()) {
+      target = word;
+    } else if (word == "end") {
+      return;
+    } else {
+      names.push_back(word);
+    }
+  }
+}
+
+}  // namespace
+
+std::int32_t Molvane::chemical_reaction(chemical_list& chemicals, element_map& elements,
+                                        const std::string& target, bool& found) {
+  if (holds(chemicals, target)) {
+    out_line("found chemical...");
+    out_line("num_reactions=", 0);
+    found = true;
+    return 1;
+  }
+  // Each formation that misses the target starts the passes over on the changed list. Done as a
+  // loop rather than a call per formation, so a long reaction cannot exhaust the stack; the
+  // result is the number of formations, the one that made the target appear included.
+  std::int32_t formed = 0;
+  for (;;) {
+    int n = 0;
+    for (const bonding_pass pass : kPassOrder) {
+      n = (this->*pass)(chemicals, elements);
+      if (holds(chemicals, target)) {
+        out_line("found chemical...");
+        found = true;
+        return saturating_add(formed, 1);
+      }
+      if (n > 0) break;
+    }
+    if (n == 0) return formed;
+    out_line("num_reactions=", n);
+    formed = saturating_add(formed, n);
+  }
+}
+
+void Molvane::react(chemical_list& chemicals, element_map& elements) {
+  out_line("enter a chemical list to react.");
+  out_line("the chemicals should be seperated by white space.");
+  out_line("type \"end\" to quit the loop.");
+  std::string target;
+  std::vector<std::string> names;
+  read_react_words(target, names);
+
+  chemical_list working;
+  for (const std::string& name : names) {
+    const chemical_list::position source = chemicals.find(name);
+    if (source == nullptr) {
+      err_line("*** the chemical: \"" + name + "\" was not found in the chemical list.");
+      continue;
+    }
+    working.push_back(chemicals.at(source));
+  }
+  const chemical_list backup = working;
+
+  bool found = false;
+  while (chemical_reaction(working, elements, target, found) > 0 && !found) {
+  }
+
+  if (!holds(working, target)) {
+    working = backup;
+    out_line();
+    out_line();
+    out_line("unable to react chemicals...");
+  }
+  chemicals = working;
+  out_line(chemicals.size(), " chemical reactions.");
+}
+
+}  // namespace molvane

@@ -1,0 +1,156 @@
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace molvane::testing {
+namespace {
+
+using app_test = console_test;
+
+TEST_F(app_test, RecordsDrawNumbersFromTwoIndependentCounters) {
+  Molvane::chemical first_chemical;
+  Molvane::element first_element;
+  Molvane::chemical second_chemical;
+  EXPECT_EQ(first_chemical.id, 1);
+  EXPECT_EQ(first_element.id, 1);
+  EXPECT_EQ(second_chemical.id, 2);
+
+  // Copies keep the number of their source and draw none.
+  Molvane::chemical copy = first_chemical;
+  EXPECT_EQ(copy.id, 1);
+  Molvane::chemical_list list = make_list({{"H2", 1, 2.2}, {"O2", 1, 3.4}});
+  const std::int32_t counter = simulator.next_chemical_id;
+  Molvane::chemical_list list_copy = list;
+  EXPECT_EQ(ids_of(list_copy), ids_of(list));
+  EXPECT_EQ(simulator.next_chemical_id, counter);
+
+  // Assigning a newly built record gives the target a fresh number.
+  copy = Molvane::chemical();
+  EXPECT_EQ(copy.id, counter + 1);
+  EXPECT_EQ(copy.name, "");
+  EXPECT_EQ(copy.count, 0);
+}
+
+TEST_F(app_test, CountersWrapInsteadOfOverflowing) {
+  simulator.next_chemical_id = 2147483647;
+  Molvane::chemical c;
+  EXPECT_EQ(c.id, -2147483647 - 1);
+}
+
+TEST_F(app_test, ClearKeepsTheNumbering) {
+  Molvane::chemical_list list;
+  Molvane::element_map elements;
+  bool quit = false;
+  feed("H 1 clear");
+  simulator.process_menu_choice(list, "input", quit, elements);
+  simulator.process_menu_choice(list, "clear", quit, elements);
+  feed("O 1");
+  simulator.process_menu_choice(list, "input", quit, elements);
+  EXPECT_EQ(ids_of(list), std::vector<std::int32_t>{2});
+}
+
+TEST(BuildDate, RunsOfBlanksShrinkToOne) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Mar  8 2018", "Mar 8 2018"},
+      {"Dec 16 2026", "Dec 16 2026"},
+      {"  Jan  1  2000 ", "Jan 1 2000"},
+      {"", ""},
+  };
+  for (const auto& [date, expected] : cases) EXPECT_EQ(normalise_build_date(date), expected) << date;
+}
+
+// One command word with what stdin holds after it, and what the interpreter writes.
+struct dialogue_case {
+  std::string word;
+  std::string rest;
+  std::string expected;
+  bool quits;
+};
+
+TEST_F(app_test, InterpreterAnswersEveryCommandWord) {
+  const std::string summary =
+      "\ninput -- input chemicals.\nshow -- show chemicals in the list.\n"
+      "react -- react chemcials.\nclear -- clear the chemical list.\n"
+      "remove -- remove a chemical from the list.\nexit -- exit this program.\n"
+      "quit -- quit this program.\nhelp -- show help information.\n\n";
+  const std::string bad = "*** bad menu choice...\nenter  character to continue...\n";
+  const std::string listing = "chemical list:\nname\tcount\n";
+  const std::vector<dialogue_case> cases = {
+      {"show", "", listing, false},
+      {"showX", "", bad, false},
+      {"Show", "", bad, false},
+      {"clear", "", "list cleared...\n", false},
+      {"clearall", "", bad, false},
+      {"exit", "", "", true},
+      {"quit", "", "", true},
+      {"exits", "", bad, false},
+      {"EXIT", "", bad, false},
+      {"", "", "", false},
+      {"help", "\nshow", summary, false},
+      {"help", "", summary, false},
+      {"helpme", " show", "\"show\"\n- displays the chemicals in the chemial list\n", false},
+      {"info", "\tquit", "\"exit\"\n- exit out of this program\n", false},
+      {"help", " delete", "\"remove\" <chemical>\n- remove a chemiacl from this list\n", false},
+      {"help", " info", "\"help\" [ <command> ]\n- show documentation for a command\n", false},
+      {"help", " react",
+       "\"react\" <chemical_name> <chemical_list> \"end\"\n- react chemicals in the chemical list\n",
+       false},
+      {"help", " input",
+       "\"input\" <chemical_name> <number_of_chemicals>\n- input chemicals into the chemical list\n",
+       false},
+      {"help", " clear", "\"clear\"\n- clear the chemical list\n", false},
+      {"help", " Show", "unknown command: Show\n", false},
+      {"help", "  \nremove", "\"remove\" <chemical>\n- remove a chemiacl from this list\n", false},
+      {"removeall", " H2O", "chemcial not found...\n", false},
+      {"deleted", "", "chemcial not found...\n", false},
+      {"information", "", summary, false},
+  };
+  for (const dialogue_case& c : cases) {
+    Molvane::chemical_list list;
+    Molvane::element_map elements;
+    bool quit = false;
+    feed(c.rest);
+    forget_output();
+    simulator.process_menu_choice(list, c.word, quit, elements);
+    EXPECT_EQ(printed(), c.expected) << "word: " << c.word;
+    EXPECT_EQ(quit, c.quits) << "word: " << c.word;
+  }
+}
+
+TEST_F(app_test, HelpLeavesWordsAfterTheTopicUnread) {
+  Molvane::chemical_list list;
+  Molvane::element_map elements;
+  bool quit = false;
+  feed(" show extra\n");
+  simulator.process_menu_choice(list, "help", quit, elements);
+  std::string next;
+  std::cin >> next;
+  EXPECT_EQ(next, "extra");
+}
+
+TEST_F(app_test, ShowListsOnlyNamedEntriesWithAPositiveCount) {
+  Molvane::chemical_list list =
+      make_list({{"CO2", 3, 0}, {"H2O", 0, 0}, {"ClH", -2, 0}, {"", 4, 0}, {"O2", 1, 0}});
+  Molvane::element_map elements;
+  bool quit = false;
+  simulator.process_menu_choice(list, "show", quit, elements);
+  EXPECT_EQ(printed(), "chemical list:\nname\tcount\nCO2\t3\nO2\t1\n");
+  EXPECT_EQ(list.size(), 5u);
+}
+
+TEST_F(app_test, RemoveTakesOnlyTheFirstExactMatch) {
+  Molvane::chemical_list list = make_list({{"H2O", 1, 0}, {"ClNa", 0, 0}, {"H2O", 2, 0}});
+  const std::int32_t later_id = ids_of(list)[2];
+  Molvane::element_map elements;
+  bool quit = false;
+  feed("H2O ClNa OH2");
+  simulator.process_menu_choice(list, "remove", quit, elements);
+  simulator.process_menu_choice(list, "delete", quit, elements);
+  simulator.process_menu_choice(list, "remove", quit, elements);
+  EXPECT_EQ(printed(), "chemcial not found...\n");
+  EXPECT_EQ(ids_of(list), std::vector<std::int32_t>{later_id});
+}
+
+}  // namespace
+}  // namespace molvane::testing

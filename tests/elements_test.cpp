@@ -1,0 +1,185 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace molvane::testing {
+namespace {
+
+using rows = std::vector<std::vector<std::string>>;
+
+// Reads rows until the stream fails; the last row is the one that came with the failure.
+rows read_all(const std::string& text) {
+  std::istringstream in(text);
+  rows result;
+  std::vector<std::string> row;
+  do {
+    csv_reader::operator>>(in, row);
+    result.push_back(row);
+  } while (in);
+  return result;
+}
+
+TEST(CsvReader, FieldsExistOnlyWhereAQuoteClosesThem) {
+  const std::vector<std::pair<std::string, rows>> cases = {
+      {"\"a\",\"b\",\"c\"\n", {{"a", "b", "c"}, {}}},
+      {"a,b,c\n", {{}, {}}},
+      {"\"a\"b,\"c\"\n", {{"a", "bc"}, {}}},
+      {"\"a\",b\n", {{"a"}, {}}},
+      {"\"x\"\"y\"\n", {{"x\"y"}, {}}},
+      {"\"\",\"b\"\n", {{"", "b"}, {}}},
+      {"\"\"\"a\"\n", {{"\"a"}, {}}},
+      {"\"a,b\",\"c\nd\"\n", {{"a,b", "c\nd"}, {}}},
+      {"\"a\",\"b\"", {{"a", "b"}}},
+      {"\"a\",\"b", {{"a"}}},
+      {"\"a\",\"b\"\r\n\"c\"\r\n", {{"a", "b"}, {"c"}, {}}},
+      {"\"a\r\"\n", {{"a\r"}, {}}},
+      {"\n\"a\"\n", {{}, {"a"}, {}}},
+      {"", {{}}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read_all(text), expected) << text;
+}
+
+TEST(CsvReader, EmptyLineKeepsTheStreamGoodAndAFailedStreamEmptiesTheRow) {
+  std::istringstream in("\n");
+  std::vector<std::string> row = {"stale"};
+  EXPECT_TRUE(csv_reader::operator>>(in, row).good());
+  EXPECT_TRUE(row.empty());
+  in.setstate(std::ios::failbit);
+  row = {"stale"};
+  csv_reader::operator>>(in, row);
+  EXPECT_TRUE(row.empty());
+}
+
+TEST(CsvReader, MapRowKeepsLastIndexAndOlderKeys) {
+  csv_reader::column_map columns = {{"old", 7}};
+  csv_reader::map_row({"x", "y", "x"}, columns);
+  EXPECT_EQ(columns, (csv_reader::column_map{{"old", 7}, {"x", 2}, {"y", 1}}));
+  csv_reader::map_row({}, columns);
+  EXPECT_EQ(columns.size(), 3u);
+}
+
+// Runs the loader in a scratch working directory holding the given elements.csv text.
+class loader_test : public console_test {
+ protected:
+  void SetUp() override {
+    console_test::SetUp();
+    saved_dir_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("molvane_loader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_dir_);
+    std::filesystem::remove_all(dir_);
+    console_test::TearDown();
+  }
+  Molvane::element_map load(const std::string& text) {
+    std::ofstream("elements.csv", std::ios::binary) << text;
+    Molvane::element_map elements;
+    simulator.init_element_map(elements);
+    return elements;
+  }
+  // "symbol:name:value:id" for every loaded element, in map order.
+  static std::vector<std::string> summary(const Molvane::element_map& elements) {
+    std::vector<std::string> lines;
+    for (const auto& [key, e] : elements) {
+      std::ostringstream line;
+      line << key << ':' << e.symbol << ':' << e.name << ':' << e.electronegativity << ':' << e.id;
+      lines.push_back(line.str());
+    }
+    return lines;
+  }
+
+ private:
+  std::filesystem::path saved_dir_;
+  std::filesystem::path dir_;
+};
+
+const std::string kHeader = "\"element_name\",\"atomic_symbol\",\"elneg\"\n";
+
+TEST_F(loader_test, LoadsRowsByHeaderNameAndFilters) {
+  struct loader_case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> expected;
+  };
+  const std::vector<loader_case> cases = {
+      {"plain rows numbered 1, 3, 5", kHeader + "\"Hydrogen\",\"H\",\"2.20\"\n"
+                                                "\"Helium\",\"He\",\"no data\"\n"
+                                                "\"Lithium\",\"Li\",\"0.98\"\n"
+                                                "\"Boron\",\"B\",\"2.04x\"\n",
+       {"B:B:Boron:2.04:5", "H:H:Hydrogen:2.2:1", "Li:Li:Lithium:0.98:3"}},
+      {"reordered header", "\"atomic_symbol\",\"elneg\",\"element_name\"\n\"O\",\"3.44\",\"Oxygen\"\n",
+       {"O:O:Oxygen:3.44:1"}},
+      {"near misses of no data are loaded with 0",
+       kHeader + "\"A\",\"A\",\"No data\"\n\"B\",\"B\",\"no data \"\n",
+       {"A:A:A:0:1", "B:B:B:0:3"}},
+      {"no data in the name column filters, in the value column gives 0",
+       "\"elneg\",\"atomic_symbol\",\"element_name\"\n\"1.5\",\"X\",\"no data\"\n"
+       "\"no data\",\"Y\",\"Yname\"\n",
+       {"Y:Y:Yname:0:1"}},
+      {"rows of two or four fields are passed over",
+       "\"element_name\",\"atomic_symbol\",\"elneg\",\"extra\"\n\"A\",\"A\"\n"
+       "\"B\",\"B\",\"1\",\"x\"\n\"C\",\"C\",\"2\"\n",
+       {"C:C:C:2:1"}},
+      {"a repeated symbol keeps the later row and its number",
+       kHeader + "\"First\",\"H\",\"1\"\n\"Second\",\"H\",\"2\"\n", {"H:H:Second:2:3"}},
+      {"an unquoted header maps every name to column 0",
+       "element_name,atomic_symbol,elneg\n\"Na\",\"x\",\"y\"\n\"2.5e\",\"b\",\"c\"\n",
+       {"2.5e:2.5e:2.5e:2.5:3", "Na:Na:Na:0:1"}},
+      {"the last row without a newline is not loaded",
+       kHeader + "\"Hydrogen\",\"H\",\"2.2\"\n\"Oxygen\",\"O\",\"3.44\"", {"H:H:Hydrogen:2.2:1"}},
+      {"CRLF line ends", "\"element_name\",\"atomic_symbol\",\"elneg\"\r\n\"Hydrogen\",\"H\",\"2.2\"\r\n",
+       {"H:H:Hydrogen:2.2:1"}},
+      {"a name beyond the third field reads as empty text",
+       "\"a\",\"b\",\"c\",\"element_name\",\"atomic_symbol\",\"elneg\"\n\"Hydrogen\",\"H\",\"2.2\"\n",
+       {":::0:1"}},
+      {"empty file", "", {}},
+  };
+  for (const loader_case& c : cases) {
+    simulator.next_element_id = 0;
+    EXPECT_EQ(summary(load(c.file)), c.expected) << c.what;
+  }
+}
+
+TEST_F(loader_test, CounterAdvancesByTwoPerNewSymbolAndOnePerRepeat) {
+  load(kHeader + "\"A\",\"A\",\"1\"\n\"B\",\"B\",\"1\"\n\"C\",\"C\",\"1\"\n");
+  EXPECT_EQ(simulator.next_element_id, 6);
+  load(kHeader + "\"A\",\"A\",\"1\"\n\"A\",\"A\",\"1\"\n");
+  EXPECT_EQ(simulator.next_element_id, 9);
+}
+
+TEST_F(loader_test, MissingFileLeavesTheTableAndPrintsNothing) {
+  Molvane::element_map elements = make_elements({{"H", 1.0}});
+  simulator.init_element_map(elements);
+  EXPECT_EQ(elements.size(), 1u);
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(loader_test, ShippedTableLoadsEveryElementWithAValue) {
+  std::ifstream shipped(MOLVANE_SHIPPED_ELEMENTS, std::ios::binary);
+  ASSERT_TRUE(shipped.is_open());
+  std::stringstream text;
+  text << shipped.rdbuf();
+  const Molvane::element_map elements = load(text.str());
+  // 118 elements, of which the noble gases He, Ne, Ar and those past Lr have no Pauling value.
+  EXPECT_EQ(elements.size(), 100u);
+  const std::vector<std::pair<std::string, double>> known = {
+      {"H", 2.20}, {"C", 2.55}, {"N", 3.04}, {"O", 3.44}, {"F", 3.98},  {"Na", 0.93},
+      {"Cl", 3.16}, {"Fe", 1.83}, {"Au", 2.54}, {"Cs", 0.79}, {"U", 1.38}, {"Xe", 2.60}};
+  for (const auto& [symbol, value] : known) {
+    ASSERT_EQ(elements.count(symbol), 1u) << symbol;
+    EXPECT_DOUBLE_EQ(elements.at(symbol).electronegativity, value) << symbol;
+  }
+  EXPECT_EQ(elements.at("Fe").name, "Iron");
+  EXPECT_EQ(elements.count("He"), 0u);
+  EXPECT_EQ(elements.count("Og"), 0u);
+}
+
+}  // namespace
+}  // namespace molvane::testing

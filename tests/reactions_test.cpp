@@ -1,0 +1,67 @@
+#include <string>
+#include <vector>
+
+#include "reactions.h"
+#include "test_support.h"
+
+namespace molvane::testing {
+namespace {
+
+const std::string kPolar = "test for polar covalent bonding...\n";
+const std::string kCovalent = "test for covalent bonding...\n";
+const std::string kIonic = "test for ionic bonding...\n";
+
+// One search call on a list built in the test.
+struct search_case {
+  const char* what;
+  std::vector<entry> before;
+  std::string target;
+  std::string lines;
+  std::int32_t result;
+  bool found;
+};
+
+using reactions_test = console_test;
+
+TEST_F(reactions_test, SearchTracesEachCase) {
+  const std::vector<search_case> cases = {
+      {"target already listed", {{"H2O", 1, 1.0}, {"Na", 1, 0.0}, {"Cl", 1, 3.0}}, "H2O",
+       "found chemical...\nnum_reactions=0\n", 1, true},
+      {"polar forms, then covalent forms the target",
+       {{"A", 1, 1.0}, {"B", 1, 2.0}, {"C", 1, 0.1}}, "ABC",
+       kPolar + "add_chem(AB)\nnum_reactions=1\n" + kPolar + kCovalent +
+           "REACT0: C\nREACT1: AB\nDIFF: 0.1\nTEMP_NAME=ABC\nadd_chem(ABC)\nfound chemical...\n",
+       2, true},
+      {"polar forms, then nothing", {{"A", 1, 1.0}, {"B", 1, 2.0}}, "X",
+       kPolar + "add_chem(AB)\nnum_reactions=1\n" + kPolar + kCovalent + kIonic, 1, false},
+      {"nothing forms: all three passes once, in order", {}, "X", kPolar + kCovalent + kIonic, 0,
+       false},
+      {"ionic forms the target", {{"A", 1, 0.0}, {"B", 1, 3.0}}, "AB",
+       kPolar + kCovalent + kIonic + "add_chem(AB)\nfound chemical...\n", 1, true},
+      {"the target is compared byte for byte", {{"H2O", 1, 1.0}}, "OH2", kPolar + kCovalent + kIonic,
+       0, false},
+  };
+  for (const search_case& c : cases) {
+    Molvane::chemical_list list = make_list(c.before);
+    Molvane::element_map elements;
+    bool found = false;
+    forget_output();
+    EXPECT_EQ(simulator.chemical_reaction(list, elements, c.target, found), c.result) << c.what;
+    EXPECT_EQ(printed(), c.lines) << c.what;
+    EXPECT_EQ(found, c.found) << c.what;
+  }
+}
+
+TEST_F(reactions_test, LongReactionRunsToItsEndWithoutDeepening) {
+  // Each formation merges into one product; a call per formation would need 300,000 frames.
+  const std::int32_t formations = 300000;
+  Molvane::chemical_list list = make_list({{"H", formations, 2.25}, {"Cl", formations, 3.25}});
+  Molvane::element_map elements = make_elements({{"H", 2.25}, {"Cl", 3.25}});
+  bool found = false;
+  EXPECT_EQ(simulator.chemical_reaction(list, elements, "X", found), formations);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(describe(list), "emptied 0 0; emptied 0 0; ClH 300000 5.5");
+}
+
+}  // namespace
+}  // namespace molvane::testing
