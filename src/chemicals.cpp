@@ -14,8 +14,12 @@ namespace {
 constexpr std::int32_t kCountMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kCountMin = std::numeric_limits<std::int32_t>::min();
 
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_lower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Appends one digit to a subscript, holding at the 32-bit maximum instead of overflowing.
 std::int32_t append_digit(std::int32_t subscript, char digit) {
@@ -28,7 +32,9 @@ std::int32_t append_digit(std::int32_t subscript, char digit) {
 
 Molvane::chemical::chemical() : id(sim->draw_chemical_id()) {}
 
-void Molvane::chemical::compute_name() { name = canonical_formula(name); }
+void Molvane::chemical::compute_name() {
+  name = canonical_formula(name);
+}
 
 std::string canonical_formula(const std::string& name) {
   if (name.empty()) return name;
@@ -58,8 +64,12 @@ std::string canonical_formula(const std::string& name) {
 
 struct Molvane::chemical_list::node {
   chemical value;
+  // Insertion number: orders entries of equal name.
+  std::uint64_t seq = 0;
   node* prev = nullptr;
   node* next = nullptr;
+  node* live_prev = nullptr;
+  node* live_next = nullptr;
 };
 
 Molvane::chemical_list::chemical_list(const chemical_list& other) {
@@ -71,45 +81,53 @@ Molvane::chemical_list& Molvane::chemical_list::operator=(const chemical_list& o
   chemical_list copy(other);
   std::swap(head_, copy.head_);
   std::swap(tail_, copy.tail_);
+  std::swap(live_head_, copy.live_head_);
+  std::swap(live_tail_, copy.live_tail_);
   std::swap(size_, copy.size_);
+  std::swap(next_seq_, copy.next_seq_);
+  by_name_.swap(copy.by_name_);
   return *this;
 }
 
-Molvane::chemical_list::~chemical_list() { clear(); }
+Molvane::chemical_list::~chemical_list() {
+  clear();
+}
 
-Molvane::chemical_list::position Molvane::chemical_list::next(position p) const { return p->next; }
+Molvane::chemical_list::position Molvane::chemical_list::next(position p) const {
+  return p->next;
+}
 
 Molvane::chemical_list::position Molvane::chemical_list::front_live() const {
-  position p = head_;
-  while (p != nullptr && p->value.name.empty()) p = p->next;
-  return p;
+  return live_head_;
 }
 
 Molvane::chemical_list::position Molvane::chemical_list::next_live(position p) const {
-  p = p->next;
-  while (p != nullptr && p->value.name.empty()) p = p->next;
-  return p;
+  return p->live_next;
 }
 
-const Molvane::chemical& Molvane::chemical_list::at(position p) const { return p->value; }
+const Molvane::chemical& Molvane::chemical_list::at(position p) const {
+  return p->value;
+}
 
 Molvane::chemical_list::position Molvane::chemical_list::find(const std::string& name) const {
-  for (position p = head_; p != nullptr; p = p->next) {
-    if (p->value.name == name) return p;
-  }
-  return nullptr;
+  const auto found = by_name_.find(name);
+  if (found == by_name_.end()) return nullptr;
+  return found->second.begin()->second;
 }
 
 void Molvane::chemical_list::push_back(const chemical& c) {
-  position p = new node{c};
+  position p = new node{c, next_seq_++};
   p->prev = tail_;
-  if (tail_ != nullptr) tail_->next = p;
-  else head_ = p;
+  (tail_ != nullptr ? tail_->next : head_) = p;
   tail_ = p;
   ++size_;
+  if (!c.name.empty()) link_live_at_back(p);
+  index(p);
 }
 
 void Molvane::chemical_list::erase(position p) {
+  unindex(p);
+  if (!p->value.name.empty()) unlink_live(p);
   (p->prev != nullptr ? p->prev->next : head_) = p->next;
   (p->next != nullptr ? p->next->prev : tail_) = p->prev;
   delete p;
@@ -117,14 +135,50 @@ void Molvane::chemical_list::erase(position p) {
 }
 
 void Molvane::chemical_list::clear() {
-  while (head_ != nullptr) erase(head_);
+  for (position p = head_; p != nullptr;) {
+    position next = p->next;
+    delete p;
+    p = next;
+  }
+  head_ = tail_ = live_head_ = live_tail_ = nullptr;
+  size_ = 0;
+  by_name_.clear();
 }
 
 void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
   p->value.count = saturating_add(p->value.count, delta);
 }
 
-void Molvane::chemical_list::empty_entry(position p) { p->value = chemical(); }
+void Molvane::chemical_list::empty_entry(position p) {
+  unindex(p);
+  if (!p->value.name.empty()) unlink_live(p);
+  p->value = chemical();
+  index(p);
+}
+
+void Molvane::chemical_list::link_live_at_back(position p) {
+  // Names never become non-empty again, so live entries only ever join at the back.
+  p->live_prev = live_tail_;
+  p->live_next = nullptr;
+  (live_tail_ != nullptr ? live_tail_->live_next : live_head_) = p;
+  live_tail_ = p;
+}
+
+void Molvane::chemical_list::unlink_live(position p) {
+  (p->live_prev != nullptr ? p->live_prev->live_next : live_head_) = p->live_next;
+  (p->live_next != nullptr ? p->live_next->live_prev : live_tail_) = p->live_prev;
+  p->live_prev = p->live_next = nullptr;
+}
+
+void Molvane::chemical_list::index(position p) {
+  by_name_[p->value.name].emplace(p->seq, p);
+}
+
+void Molvane::chemical_list::unindex(position p) {
+  const auto entries = by_name_.find(p->value.name);
+  entries->second.erase(p->seq);
+  if (entries->second.empty()) by_name_.erase(entries);
+}
 
 std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
   const std::int64_t sum = static_cast<std::int64_t>(a) + b;

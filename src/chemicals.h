@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "app.h"
 
@@ -27,6 +29,8 @@ struct Molvane::chemical {
 
 // Chemicals in insertion order. Entries change only through the list, so it can keep its
 // lookups consistent; an emptied entry keeps its place but takes no further part in bonding.
+// Besides the order of all entries it keeps the order of the live ones (non-empty name) and an
+// index by name, so a lookup or a walk over the live entries costs nothing per emptied entry.
 class Molvane::chemical_list {
  public:
   struct node;
@@ -65,9 +69,21 @@ class Molvane::chemical_list {
   void empty_entry(position p);
 
  private:
+  // Entries of one name, by insertion number: the first is the one a lookup finds.
+  using same_name = std::map<std::uint64_t, position>;
+
+  void link_live_at_back(position p);
+  void unlink_live(position p);
+  void index(position p);
+  void unindex(position p);
+
   position head_ = nullptr;
   position tail_ = nullptr;
+  position live_head_ = nullptr;
+  position live_tail_ = nullptr;
   std::size_t size_ = 0;
+  std::uint64_t next_seq_ = 0;
+  std::unordered_map<std::string, same_name> by_name_;
 };
 
 // The canonical form of a formula: symbols in byte order, equal symbols summed.

@@ -1,0 +1,176 @@
+// Compares the indexed chemical list and the passes that use it with a straightforward walk over
+// a plain vector, on randomized lists: any divergence in order, lookups or pass outcome shows.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bonding.h"
+#include "test_support.h"
+
+namespace molvane::testing {
+namespace {
+
+using model = std::vector<Molvane::chemical>;
+
+int find_in(const model& entries, const std::string& name) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void reference_add_chem(model& entries, const Molvane::chemical& product) {
+  out_line("add_chem(", product.name, ")");
+  const int existing = find_in(entries, product.name);
+  if (existing >= 0) {
+    entries[existing].count = saturating_add(entries[existing].count, product.count);
+  } else {
+    entries.push_back(product);
+  }
+}
+
+void reference_take_unit(Molvane::chemical& reactant) {
+  reactant.count = saturating_add(reactant.count, -1);
+}
+
+// The pass as a nested walk over every entry, emptied ones included.
+int reference_pass(model& entries, const Molvane::element_map& elements, const bonding_rule& rule) {
+  Molvane::chemical product;
+  out_line(rule.opening_line);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].name.empty()) continue;
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+      if (entries[j].name.empty()) continue;
+      if (rule.self == self_test::same_entry && i == j) continue;
+      if (rule.self == self_test::same_id && entries[i].id == entries[j].id) continue;
+      const double x1 = entries[i].electronegativity;
+      const double x2 = entries[j].electronegativity;
+      if (!rule.accepts(x1, x2)) continue;
+      if (rule.trace_and_skip_listed) {
+        out_line("REACT0: ", entries[i].name);
+        out_line("REACT1: ", entries[j].name);
+        out_line("DIFF: ", std::fabs(x1 - x2));
+      }
+      product.name = canonical_formula(entries[i].name + entries[j].name);
+      if (rule.trace_and_skip_listed && find_in(entries, product.name) >= 0) continue;
+      product.count = 1;
+      reference_take_unit(entries[i]);
+      reference_take_unit(entries[j]);
+      if (entries[i].count <= 0) entries[i] = Molvane::chemical();
+      if (entries[j].count <= 0) entries[j] = Molvane::chemical();
+      product.compute_name();
+      if (rule.trace_and_skip_listed) out_line("TEMP_NAME=", product.name);
+      product.electronegativity = formula_electronegativity(product.name, elements);
+      product.compute_name();
+      reference_add_chem(entries, product);
+      product = Molvane::chemical();
+      if (rule.extra_partner_decrease) reference_take_unit(entries[j]);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::string describe_model(const model& entries) {
+  Molvane::chemical_list list;
+  for (const Molvane::chemical& c : entries) list.push_back(c);
+  return describe(list);
+}
+
+class differential_test : public console_test {
+ protected:
+  // Checks that the list and the model agree on order, ids, lookups and the live walk.
+  void expect_same(const Molvane::chemical_list& list, const model& entries,
+                   const std::vector<std::string>& names) {
+    ASSERT_EQ(describe(list), describe_model(entries));
+    std::vector<std::int32_t> model_ids;
+    std::vector<std::int32_t> live_ids;
+    for (const Molvane::chemical& c : entries) {
+      model_ids.push_back(c.id);
+      if (!c.name.empty()) live_ids.push_back(c.id);
+    }
+    ASSERT_EQ(ids_of(list), model_ids);
+    std::vector<std::int32_t> walked;
+    for (auto p = list.front_live(); p != nullptr; p = list.next_live(p)) {
+      walked.push_back(list.at(p).id);
+    }
+    ASSERT_EQ(walked, live_ids);
+    for (const std::string& name : names) {
+      const int expected = find_in(entries, name);
+      const auto found = list.find(name);
+      ASSERT_EQ(found == nullptr, expected < 0) << name;
+      if (found != nullptr) {
+        ASSERT_EQ(list.at(found).id, entries[expected].id) << name;
+      }
+    }
+  }
+};
+
+TEST_F(differential_test, IndexedListAndPassesMatchAStraightforwardWalk) {
+  const std::vector<std::string> names = {"",    "H",  "O",    "Na", "Cl",  "C", "S",
+                                          "ClH", "HO", "ClNa", "CS", "H2O", "0"};
+  const std::vector<double> values = {0.0, 0.9, 2.2, 2.5, 2.6, 3.2, 3.44, 5.4};
+  const bonding_rule* rules[] = {&kPolarCovalentRule, &kCovalentRule, &kIonicRule};
+  const Molvane::element_map elements =
+      make_elements({{"H", 2.2}, {"O", 3.44}, {"Na", 0.9}, {"Cl", 3.2}, {"C", 2.5}, {"S", 2.6}});
+  std::mt19937 random(20261216);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+
+  for (int round = 0; round < 200; ++round) {
+    Molvane::chemical_list list;
+    model entries;
+    for (int step = 0; step < 60; ++step) {
+      const std::size_t op = pick(10);
+      if (op < 4 || entries.empty()) {
+        Molvane::chemical c;
+        c.name = names[pick(names.size())];
+        c.count = static_cast<std::int32_t>(pick(5)) - 1;
+        c.electronegativity = values[pick(values.size())];
+        list.push_back(c);
+        entries.push_back(c);
+        // A copy sharing the id, as react's working lists hold them.
+        if (pick(4) == 0) {
+          list.push_back(c);
+          entries.push_back(c);
+        }
+      } else if (op == 4) {
+        const std::string& name = names[pick(names.size())];
+        const int at = find_in(entries, name);
+        if (at >= 0) {
+          list.erase(list.find(name));
+          entries.erase(entries.begin() + at);
+        }
+      } else if (op == 5) {
+        const std::size_t at = pick(entries.size());
+        auto p = list.front();
+        for (std::size_t i = 0; i < at; ++i) p = list.next(p);
+        const std::int32_t counter = simulator.next_chemical_id;
+        list.empty_entry(p);
+        simulator.next_chemical_id = counter;
+        entries[at] = Molvane::chemical();
+      } else if (op == 6) {
+        Molvane::chemical_list copy;
+        copy = list;
+        list = copy;
+      } else {
+        const bonding_rule& rule = *rules[pick(3)];
+        const std::int32_t counter = simulator.next_chemical_id;
+        forget_output();
+        const int formed = run_bonding_pass(list, elements, rule);
+        const std::string lines = printed();
+        const std::int32_t drawn = simulator.next_chemical_id;
+        simulator.next_chemical_id = counter;
+        forget_output();
+        ASSERT_EQ(formed, reference_pass(entries, elements, rule));
+        ASSERT_EQ(lines, printed());
+        ASSERT_EQ(drawn, simulator.next_chemical_id);
+      }
+      expect_same(list, entries, names);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace molvane::testing
