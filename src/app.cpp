@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include <unistd.h>
+
 #include <sstream>
 #include <vector>
 
@@ -200,7 +202,13 @@ void Molvane::process_menu_choice(chemical_list& chemicals, const std::string& c
   }
 }
 
-void end_line() { std::cout.flush(); }
+// A person at a terminal sees every line at once. Otherwise lines are buffered: standard input is
+// tied to standard output, which flushes it before every read, err_line flushes it before writing
+// to stderr, and it is flushed at exit, so a reader never waits for output already produced.
+void end_line() {
+  static const bool to_terminal = isatty(STDOUT_FILENO) == 1;
+  if (to_terminal) std::cout.flush();
+}
 
 void out_prompt(std::string_view text) {
   std::cout << text;

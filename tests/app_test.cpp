@@ -57,7 +57,8 @@ TEST(BuildDate, RunsOfBlanksShrinkToOne) {
       {"  Jan  1  2000 ", "Jan 1 2000"},
       {"", ""},
   };
-  for (const auto& [date, expected] : cases) EXPECT_EQ(normalise_build_date(date), expected) << date;
+  for (const auto& [date, expected] : cases)
+    EXPECT_EQ(normalise_build_date(date), expected) << date;
 }
 
 // One command word with what stdin holds after it, and what the interpreter writes.
@@ -94,10 +95,12 @@ TEST_F(app_test, InterpreterAnswersEveryCommandWord) {
       {"help", " delete", "\"remove\" <chemical>\n- remove a chemiacl from this list\n", false},
       {"help", " info", "\"help\" [ <command> ]\n- show documentation for a command\n", false},
       {"help", " react",
-       "\"react\" <chemical_name> <chemical_list> \"end\"\n- react chemicals in the chemical list\n",
+       "\"react\" <chemical_name> <chemical_list> \"end\"\n- react chemicals in the chemical "
+       "list\n",
        false},
       {"help", " input",
-       "\"input\" <chemical_name> <number_of_chemicals>\n- input chemicals into the chemical list\n",
+       "\"input\" <chemical_name> <number_of_chemicals>\n- input chemicals into the chemical "
+       "list\n",
        false},
       {"help", " clear", "\"clear\"\n- clear the chemical list\n", false},
       {"help", " Show", "unknown command: Show\n", false},
@@ -150,6 +153,113 @@ TEST_F(app_test, RemoveTakesOnlyTheFirstExactMatch) {
   simulator.process_menu_choice(list, "remove", quit, elements);
   EXPECT_EQ(printed(), "chemcial not found...\n");
   EXPECT_EQ(ids_of(list), std::vector<std::int32_t>{later_id});
+}
+
+}  // namespace
+}  // namespace molvane::testing
+
+namespace molvane::testing {
+namespace {
+
+// A model of stdout and stderr sharing one pipe: stdout's bytes reach the pipe only when flushed,
+// stderr's at once, and every read of stdin is marked where it happens.
+class shared_pipe {
+ public:
+  class buffered_out : public std::streambuf {
+   public:
+    explicit buffered_out(std::string& pipe) : pipe_(pipe) {}
+
+   protected:
+    int_type overflow(int_type c) override {
+      if (c != traits_type::eof()) pending_ += traits_type::to_char_type(c);
+      return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+      pending_.append(s, static_cast<std::size_t>(n));
+      return n;
+    }
+    int sync() override {
+      pipe_ += pending_;
+      pending_.clear();
+      return 0;
+    }
+
+   private:
+    std::string& pipe_;
+    std::string pending_;
+  };
+
+  class direct_out : public std::streambuf {
+   public:
+    explicit direct_out(std::string& pipe) : pipe_(pipe) {}
+
+   protected:
+    int_type overflow(int_type c) override {
+      if (c != traits_type::eof()) pipe_ += traits_type::to_char_type(c);
+      return traits_type::not_eof(c);
+    }
+
+   private:
+    std::string& pipe_;
+  };
+
+  // Serves one line per read and marks the read in the pipe.
+  class line_source : public std::streambuf {
+   public:
+    line_source(std::string& pipe, std::vector<std::string> lines)
+        : pipe_(pipe), lines_(std::move(lines)) {}
+
+   protected:
+    int_type underflow() override {
+      if (next_ == lines_.size()) return traits_type::eof();
+      pipe_ += "[read]";
+      current_ = lines_[next_++];
+      setg(current_.data(), current_.data(), current_.data() + current_.size());
+      return traits_type::to_int_type(current_[0]);
+    }
+
+   private:
+    std::string& pipe_;
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    std::string current_;
+  };
+
+  std::string pipe;
+};
+
+TEST(OutputOrder, StdoutReachesThePipeBeforeEveryReadAndEveryStderrLine) {
+  Molvane simulator;
+  sim = &simulator;
+  shared_pipe shared;
+  shared_pipe::buffered_out out(shared.pipe);
+  shared_pipe::direct_out err(shared.pipe);
+  shared_pipe::line_source in(shared.pipe, {"input H 1\n", "react H H Xe end\n", "show\n"});
+  std::streambuf* saved_out = std::cout.rdbuf(&out);
+  std::streambuf* saved_err = std::cerr.rdbuf(&err);
+  std::streambuf* saved_in = std::cin.rdbuf(&in);
+
+  simulator.main_loop(true);
+  std::cout.flush();
+
+  std::cout.rdbuf(saved_out);
+  std::cerr.rdbuf(saved_err);
+  std::cin.rdbuf(saved_in);
+  std::cin.clear();
+  sim = nullptr;
+
+  const std::string& pipe = shared.pipe;
+  // Every prompt and line produced before a read is in the pipe before the read mark.
+  EXPECT_NE(
+      pipe.find("exit this program...\n\n[read]please enter a chemical...\n"
+                "ex: CO2 for carbon dioxide...\ninput> please enter the number of them you "
+                "have...\nintpu> add_chem(H)\n[read]enter a chemical list to react.\n"
+                "the chemicals should be seperated by white space.\n"
+                "type \"end\" to quit the loop.\n*** the chemical: \"Xe\" was not found in the "
+                "chemical list.\nfound chemical...\nnum_reactions=0\n1 chemical reactions.\n"
+                "[read]chemical list:\nname\tcount\nH\t1\n"),
+      std::string::npos)
+      << pipe;
 }
 
 }  // namespace
