@@ -16,9 +16,13 @@ bool polar_covalent_accepts(double x1, double x2) {
   return d > 0.5 && d < 2.1;
 }
 
-bool covalent_accepts(double x1, double x2) { return x1 == x2 || std::fabs(x1 - x2) < 0.2; }
+bool covalent_accepts(double x1, double x2) {
+  return x1 == x2 || std::fabs(x1 - x2) < 0.2;
+}
 
-bool ionic_accepts(double x1, double x2) { return std::fabs(x1 - x2) > 2.0; }
+bool ionic_accepts(double x1, double x2) {
+  return std::fabs(x1 - x2) > 2.0;
+}
 
 bool is_self(const Molvane::chemical_list& chemicals, position first, position partner,
              self_test self) {
@@ -81,8 +85,8 @@ const bonding_rule kPolarCovalentRule = {"test for polar covalent bonding...",
                                          polar_covalent_accepts, self_test::none, false, false};
 const bonding_rule kCovalentRule = {"test for covalent bonding...", covalent_accepts,
                                     self_test::same_id, true, false};
-const bonding_rule kIonicRule = {"test for ionic bonding...", ionic_accepts,
-                                 self_test::same_entry, false, true};
+const bonding_rule kIonicRule = {"test for ionic bonding...", ionic_accepts, self_test::same_entry,
+                                 false, true};
 
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
                      const bonding_rule& rule) {

@@ -10,13 +10,34 @@ using chemicals_test = console_test;
 
 TEST_F(chemicals_test, ComputeNameSortsAndSumsSymbols) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"CO2", "CO2"},       {"H2O", "H2O"},       {"OH2", "H2O"},     {"HOH", "H2O"},
-      {"NaCl", "ClNa"},     {"HCl", "ClH"},       {"NH3", "H3N"},     {"NaOH", "HNaO"},
-      {"H2SO4", "H2O4S"},   {"CaCO3", "CCaO3"},   {"C2H5OH", "C2H6O"}, {"CO2CO2", "C2O4"},
-      {"C12", "C12"},       {"H1", "H"},          {"H02", "H2"},      {"H0O", "O"},
-      {"Xx0", ""},          {"100", ""},          {"2H2O", "2H2O"},   {"co2", "co2"},
-      {"cab", "bca"},       {"bca", "abc"},       {"", ""},           {"H0", ""},
-      {"Uue", "Uue"},       {"eUu", "Uue"},       {"H O", " HO"},     {"\xC3\xA9H", "H\xA9\xC3"},
+      {"CO2", "CO2"},
+      {"H2O", "H2O"},
+      {"OH2", "H2O"},
+      {"HOH", "H2O"},
+      {"NaCl", "ClNa"},
+      {"HCl", "ClH"},
+      {"NH3", "H3N"},
+      {"NaOH", "HNaO"},
+      {"H2SO4", "H2O4S"},
+      {"CaCO3", "CCaO3"},
+      {"C2H5OH", "C2H6O"},
+      {"CO2CO2", "C2O4"},
+      {"C12", "C12"},
+      {"H1", "H"},
+      {"H02", "H2"},
+      {"H0O", "O"},
+      {"Xx0", ""},
+      {"100", ""},
+      {"2H2O", "2H2O"},
+      {"co2", "co2"},
+      {"cab", "bca"},
+      {"bca", "abc"},
+      {"", ""},
+      {"H0", ""},
+      {"Uue", "Uue"},
+      {"eUu", "Uue"},
+      {"H O", " HO"},
+      {"\xC3\xA9H", "H\xA9\xC3"},
       // Subscripts and totals hold at the signed 32-bit maximum.
       {"H99999999999", "H2147483647"},
       {"H2147483647H1", "H2147483647"},
@@ -46,13 +67,12 @@ TEST_F(chemicals_test, ComputeNameDrawsNoNumber) {
 }
 
 TEST_F(chemicals_test, ElectronegativityScanStopsAtTheFirstUnrecognisedText) {
-  const Molvane::element_map elements = make_elements(
-      {{"H", 2.25}, {"He", 0.5}, {"C", 2.5}, {"O", 3.5}, {"Na", 0.75}, {"Cl", 3.25}});
+  const Molvane::element_map elements =
+      make_elements({{"H", 2.25}, {"He", 0.5}, {"C", 2.5}, {"O", 3.5}, {"Na", 0.75}, {"Cl", 3.25}});
   const std::vector<std::pair<std::string, double>> cases = {
-      {"CO2", 6.0},  {"OC", 6.0},       {"O2C", 3.5},  {"H2O", 2.25}, {"OH2", 5.75},
-      {"HOH", 8.0},  {"NaCl", 4.0},     {"CH4", 4.75}, {"C6H12O6", 2.5}, {"HHe", 2.75},
-      {"QH", 0.0},   {"", 0.0},         {"cab", 0.0},  {"2H", 0.0},   {"Hee", 0.0},
-      {"ClNa2", 4.0}, {"Cl2Na", 3.25},
+      {"CO2", 6.0},  {"OC", 6.0},   {"O2C", 3.5},     {"H2O", 2.25},  {"OH2", 5.75},   {"HOH", 8.0},
+      {"NaCl", 4.0}, {"CH4", 4.75}, {"C6H12O6", 2.5}, {"HHe", 2.75},  {"QH", 0.0},     {"", 0.0},
+      {"cab", 0.0},  {"2H", 0.0},   {"Hee", 0.0},     {"ClNa2", 4.0}, {"Cl2Na", 3.25},
   };
   for (const auto& [formula, expected] : cases) {
     EXPECT_EQ(formula_electronegativity(formula, elements), expected) << "formula: " << formula;

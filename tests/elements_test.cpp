@@ -109,12 +109,14 @@ TEST_F(loader_test, LoadsRowsByHeaderNameAndFilters) {
     std::vector<std::string> expected;
   };
   const std::vector<loader_case> cases = {
-      {"plain rows numbered 1, 3, 5", kHeader + "\"Hydrogen\",\"H\",\"2.20\"\n"
-                                                "\"Helium\",\"He\",\"no data\"\n"
-                                                "\"Lithium\",\"Li\",\"0.98\"\n"
-                                                "\"Boron\",\"B\",\"2.04x\"\n",
+      {"plain rows numbered 1, 3, 5",
+       kHeader + "\"Hydrogen\",\"H\",\"2.20\"\n"
+                 "\"Helium\",\"He\",\"no data\"\n"
+                 "\"Lithium\",\"Li\",\"0.98\"\n"
+                 "\"Boron\",\"B\",\"2.04x\"\n",
        {"B:B:Boron:2.04:5", "H:H:Hydrogen:2.2:1", "Li:Li:Lithium:0.98:3"}},
-      {"reordered header", "\"atomic_symbol\",\"elneg\",\"element_name\"\n\"O\",\"3.44\",\"Oxygen\"\n",
+      {"reordered header",
+       "\"atomic_symbol\",\"elneg\",\"element_name\"\n\"O\",\"3.44\",\"Oxygen\"\n",
        {"O:O:Oxygen:3.44:1"}},
       {"near misses of no data are loaded with 0",
        kHeader + "\"A\",\"A\",\"No data\"\n\"B\",\"B\",\"no data \"\n",
@@ -128,16 +130,20 @@ TEST_F(loader_test, LoadsRowsByHeaderNameAndFilters) {
        "\"B\",\"B\",\"1\",\"x\"\n\"C\",\"C\",\"2\"\n",
        {"C:C:C:2:1"}},
       {"a repeated symbol keeps the later row and its number",
-       kHeader + "\"First\",\"H\",\"1\"\n\"Second\",\"H\",\"2\"\n", {"H:H:Second:2:3"}},
+       kHeader + "\"First\",\"H\",\"1\"\n\"Second\",\"H\",\"2\"\n",
+       {"H:H:Second:2:3"}},
       {"an unquoted header maps every name to column 0",
        "element_name,atomic_symbol,elneg\n\"Na\",\"x\",\"y\"\n\"2.5e\",\"b\",\"c\"\n",
        {"2.5e:2.5e:2.5e:2.5:3", "Na:Na:Na:0:1"}},
       {"the last row without a newline is not loaded",
-       kHeader + "\"Hydrogen\",\"H\",\"2.2\"\n\"Oxygen\",\"O\",\"3.44\"", {"H:H:Hydrogen:2.2:1"}},
-      {"CRLF line ends", "\"element_name\",\"atomic_symbol\",\"elneg\"\r\n\"Hydrogen\",\"H\",\"2.2\"\r\n",
+       kHeader + "\"Hydrogen\",\"H\",\"2.2\"\n\"Oxygen\",\"O\",\"3.44\"",
+       {"H:H:Hydrogen:2.2:1"}},
+      {"CRLF line ends",
+       "\"element_name\",\"atomic_symbol\",\"elneg\"\r\n\"Hydrogen\",\"H\",\"2.2\"\r\n",
        {"H:H:Hydrogen:2.2:1"}},
       {"a name beyond the third field reads as empty text",
-       "\"a\",\"b\",\"c\",\"element_name\",\"atomic_symbol\",\"elneg\"\n\"Hydrogen\",\"H\",\"2.2\"\n",
+       "\"a\",\"b\",\"c\",\"element_name\",\"atomic_symbol\",\"elneg\"\n\"Hydrogen\",\"H\",\"2."
+       "2\"\n",
        {":::0:1"}},
       {"empty file", "", {}},
   };
@@ -170,7 +176,7 @@ TEST_F(loader_test, ShippedTableLoadsEveryElementWithAValue) {
   // 118 elements, of which the noble gases He, Ne, Ar and those past Lr have no Pauling value.
   EXPECT_EQ(elements.size(), 100u);
   const std::vector<std::pair<std::string, double>> known = {
-      {"H", 2.20}, {"C", 2.55}, {"N", 3.04}, {"O", 3.44}, {"F", 3.98},  {"Na", 0.93},
+      {"H", 2.20},  {"C", 2.55},  {"N", 3.04},  {"O", 3.44},  {"F", 3.98}, {"Na", 0.93},
       {"Cl", 3.16}, {"Fe", 1.83}, {"Au", 2.54}, {"Cs", 0.79}, {"U", 1.38}, {"Xe", 2.60}};
   for (const auto& [symbol, value] : known) {
     ASSERT_EQ(elements.count(symbol), 1u) << symbol;

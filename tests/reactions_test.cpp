@@ -1,7 +1,8 @@
+#include "reactions.h"
+
 #include <string>
 #include <vector>
 
-#include "reactions.h"
 #include "test_support.h"
 
 namespace molvane::testing {
@@ -25,21 +26,43 @@ using reactions_test = console_test;
 
 TEST_F(reactions_test, SearchTracesEachCase) {
   const std::vector<search_case> cases = {
-      {"target already listed", {{"H2O", 1, 1.0}, {"Na", 1, 0.0}, {"Cl", 1, 3.0}}, "H2O",
-       "found chemical...\nnum_reactions=0\n", 1, true},
+      {"target already listed",
+       {{"H2O", 1, 1.0}, {"Na", 1, 0.0}, {"Cl", 1, 3.0}},
+       "H2O",
+       "found chemical...\nnum_reactions=0\n",
+       1,
+       true},
       {"polar forms, then covalent forms the target",
-       {{"A", 1, 1.0}, {"B", 1, 2.0}, {"C", 1, 0.1}}, "ABC",
+       {{"A", 1, 1.0}, {"B", 1, 2.0}, {"C", 1, 0.1}},
+       "ABC",
        kPolar + "add_chem(AB)\nnum_reactions=1\n" + kPolar + kCovalent +
            "REACT0: C\nREACT1: AB\nDIFF: 0.1\nTEMP_NAME=ABC\nadd_chem(ABC)\nfound chemical...\n",
-       2, true},
-      {"polar forms, then nothing", {{"A", 1, 1.0}, {"B", 1, 2.0}}, "X",
-       kPolar + "add_chem(AB)\nnum_reactions=1\n" + kPolar + kCovalent + kIonic, 1, false},
-      {"nothing forms: all three passes once, in order", {}, "X", kPolar + kCovalent + kIonic, 0,
+       2,
+       true},
+      {"polar forms, then nothing",
+       {{"A", 1, 1.0}, {"B", 1, 2.0}},
+       "X",
+       kPolar + "add_chem(AB)\nnum_reactions=1\n" + kPolar + kCovalent + kIonic,
+       1,
        false},
-      {"ionic forms the target", {{"A", 1, 0.0}, {"B", 1, 3.0}}, "AB",
-       kPolar + kCovalent + kIonic + "add_chem(AB)\nfound chemical...\n", 1, true},
-      {"the target is compared byte for byte", {{"H2O", 1, 1.0}}, "OH2", kPolar + kCovalent + kIonic,
-       0, false},
+      {"nothing forms: all three passes once, in order",
+       {},
+       "X",
+       kPolar + kCovalent + kIonic,
+       0,
+       false},
+      {"ionic forms the target",
+       {{"A", 1, 0.0}, {"B", 1, 3.0}},
+       "AB",
+       kPolar + kCovalent + kIonic + "add_chem(AB)\nfound chemical...\n",
+       1,
+       true},
+      {"the target is compared byte for byte",
+       {{"H2O", 1, 1.0}},
+       "OH2",
+       kPolar + kCovalent + kIonic,
+       0,
+       false},
   };
   for (const search_case& c : cases) {
     Molvane::chemical_list list = make_list(c.before);
