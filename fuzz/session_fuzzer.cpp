@@ -1,0 +1,74 @@
+// Runs a whole session in-process: the bytes before a line "%%" become elements.csv, the rest
+// standard input. Digit runs on standard input are cut to one digit, so counts stay small and
+// no single input can ask for a reaction of billions of formations.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "app.h"
+
+namespace {
+
+class null_buffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+std::string with_short_numbers(const std::string& text) {
+  std::string shortened;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    const bool after_digit = i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9';
+    if (!(digit && after_digit)) shortened += text[i];
+  }
+  return shortened;
+}
+
+void enter_scratch_directory() {
+  static bool entered = false;
+  if (entered) return;
+  char dir[] = "/tmp/molvane_session_fuzz_XXXXXX";
+  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+  entered = true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  enter_scratch_directory();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t separator = bytes.find("\n%%\n");
+  std::string input = bytes;
+  std::remove("elements.csv");
+  if (separator != std::string::npos) {
+    std::ofstream("elements.csv", std::ios::binary) << bytes.substr(0, separator + 1);
+    input = bytes.substr(separator + 4);
+  }
+
+  std::istringstream in(with_short_numbers(input));
+  null_buffer sink;
+  std::streambuf* saved_in = std::cin.rdbuf(in.rdbuf());
+  std::streambuf* saved_out = std::cout.rdbuf(&sink);
+  std::streambuf* saved_err = std::cerr.rdbuf(&sink);
+  std::cin.clear();
+
+  molvane::Molvane simulator;
+  molvane::sim = &simulator;
+  simulator.main_loop(false);
+  molvane::sim = nullptr;
+
+  std::cin.rdbuf(saved_in);
+  std::cout.rdbuf(saved_out);
+  std::cerr.rdbuf(saved_err);
+  std::cin.clear();
+  return 0;
+}
