@@ -131,9 +131,12 @@ case "$case_name" in
     table_session
     if [ "$(id -u)" -eq 0 ]; then
       # Root reads any file; run as an unprivileged user so the file really cannot be opened.
-      command -v setpriv >/dev/null || exit 77
-      program_as_root=$program
-      run_unprivileged() { setpriv --reuid=65534 --regid=65534 --clear-groups "$program_as_root" "$@"; }
+      # The program is copied where that user can reach it; without a way to switch, skip.
+      cp "$program" "$work/molvane"
+      chmod 755 "$work/molvane"
+      unprivileged() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+      unprivileged "$work/molvane" -noprompt </dev/null >/dev/null 2>&1 || exit 77
+      run_unprivileged() { unprivileged "$work/molvane" "$@"; }
       program=run_unprivileged
     fi
     expect_like_no_table "$work/in"
