@@ -48,6 +48,11 @@ expect_like_no_table() {
   cmp -s <(body "$work/out") <(body "$work/ref") || fail "output differs from a run without a table"
 }
 
+# expect_last_lines N FORMAT: the last N lines of the output are the printf FORMAT.
+expect_last_lines() {
+  tail -n "$1" "$work/out" | cmp -s - <(printf "$2") || { tail -n "$1" "$work/out"; fail "wrong ending"; }
+}
+
 table_session() {
   printf 'input NaCl 1\ninput H 1\nreact ClH H ClNa end\nshow\n' >"$work/in"
 }
@@ -85,16 +90,12 @@ case "$case_name" in
     printf 'input O 2\ninput C 99999999999999999999\ninput C -99999999999999999999\ninput C 2\n' >>"$work/in"
     printf 'input N -2147483649\ninput N 2147483647\nshow\n' >>"$work/in"
     run "$work/run" "$work/in" "$work/out"
-    tail -n 5 "$work/out" >"$work/listing"
-    printf 'chemical list:\nname\tcount\nH\t2147483647\nO\t1\nC\t1\n' | cmp -s - "$work/listing" ||
-      { cat "$work/listing"; fail "wrong counts"; }
+    expect_last_lines 5 'chemical list:\nname\tcount\nH\t2147483647\nO\t1\nC\t1\n'
     ;;
   huge_subscripts)
     printf 'input H99999999999 1\ninput H2147483647H1 1\ninput H0000000000000000000002 5\nshow\n' >"$work/in"
     run "$work/run" "$work/in" "$work/out"
-    tail -n 4 "$work/out" >"$work/listing"
-    printf 'chemical list:\nname\tcount\nH2147483647\t2\nH2\t5\n' | cmp -s - "$work/listing" ||
-      { cat "$work/listing"; fail "wrong subscripts"; }
+    expect_last_lines 4 'chemical list:\nname\tcount\nH2147483647\t2\nH2\t5\n'
     ;;
   long_formula)
     {
@@ -106,19 +107,14 @@ case "$case_name" in
     } >"$work/in"
     cp "$shipped_elements" "$work/run/"
     run "$work/run" "$work/in" "$work/out"
-    tail -n 2 "$work/out" >"$work/listing"
-    printf 'Cl25000Na25000\t1\nH100000Q\t1\n' | cmp -s - "$work/listing" ||
-      { cat "$work/listing"; fail "wrong canonical forms"; }
+    expect_last_lines 2 'Cl25000Na25000\t1\nH100000Q\t1\n'
     ;;
   million_formations)
     printf 'input H 1000000\ninput Cl 1000000\nreact NeverFormed H Cl end\nshow\n' >"$work/in"
     cp "$shipped_elements" "$work/run/"
     run "$work/run" "$work/in" "$work/out"
     [ "$(grep -c '^num_reactions=1$' "$work/out")" -eq 1000000 ] || fail "not a million formations"
-    tail -n 7 "$work/out" >"$work/end"
-    printf '\n\nunable to react chemicals...\n2 chemical reactions.\nchemical list:\nname\tcount\n' >"$work/expected"
-    printf 'H\t1000000\nCl\t1000000\n' >>"$work/expected"
-    tail -n 8 "$work/out" | cmp -s - "$work/expected" || { tail -n 8 "$work/out"; fail "wrong ending"; }
+    expect_last_lines 8 '\n\nunable to react chemicals...\n2 chemical reactions.\nchemical list:\nname\tcount\nH\t1000000\nCl\t1000000\n'
     ;;
   table_is_a_directory)
     mkdir "$work/run/elements.csv"
