@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -209,6 +210,26 @@ void end_line() {
   static const bool to_terminal = isatty(STDOUT_FILENO) == 1;
   if (to_terminal) std::cout.flush();
 }
+
+namespace detail {
+
+void append(std::string& line, double value) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%g", value);
+  line.append(text, static_cast<std::size_t>(length));
+}
+
+std::string& line_buffer() {
+  static std::string line;
+  return line;
+}
+
+void write_line(const std::string& line) {
+  std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+  end_line();
+}
+
+}  // namespace detail
 
 void out_prompt(std::string_view text) {
   std::cout << text;

@@ -1,11 +1,14 @@
 #ifndef MOLVANE_APP_H_
 #define MOLVANE_APP_H_
 
+#include <charconv>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace molvane {
 
@@ -18,8 +21,8 @@ class Molvane {
   struct element;
   struct chemical;
   class chemical_list;
-  // Element table keyed by atomic symbol, in byte order.
-  using element_map = std::map<std::string, element>;
+  // Element table keyed by atomic symbol, in byte order; looked up by views of formulas too.
+  using element_map = std::map<std::string, element, std::less<>>;
 
   // Number last given to an element record.
   std::int32_t next_element_id = 0;
@@ -64,10 +67,35 @@ void err_line(std::string_view text);
 // Applies the flush policy after a line has been written to stdout.
 void end_line();
 
+namespace detail {
+// Pieces of a line: text, a character, a whole number, or a double written as an output stream
+// writes it by default (six significant digits, general notation).
+inline void append(std::string& line, std::string_view text) {
+  line.append(text);
+}
+inline void append(std::string& line, char c) {
+  line.push_back(c);
+}
+void append(std::string& line, double value);
+template <class T>
+requires std::is_integral_v<T>
+void append(std::string& line, T value) {
+  char digits[24];
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+// The line being assembled; reused so that writing a line allocates nothing.
+std::string& line_buffer();
+// Writes an assembled line in one piece, then applies the flush policy.
+void write_line(const std::string& line);
+}  // namespace detail
+
 template <class... Parts>
 void out_line(const Parts&... parts) {
-  (std::cout << ... << parts) << '\n';
-  end_line();
+  std::string& line = detail::line_buffer();
+  line.clear();
+  (detail::append(line, parts), ...);
+  line.push_back('\n');
+  detail::write_line(line);
 }
 
 // Joins the whitespace-separated words of a date text with single blanks ("Mar  8 2018").

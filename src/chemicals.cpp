@@ -1,9 +1,12 @@
 #include "chemicals.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
-#include <map>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "elements.h"
 
@@ -38,26 +41,37 @@ void Molvane::chemical::compute_name() {
 
 std::string canonical_formula(const std::string& name) {
   if (name.empty()) return name;
-  std::map<std::string, std::int32_t> totals;
+  // Totals by symbol, kept sorted in byte order. Symbols are one or two bytes, so they are
+  // views into the name; a formula has few distinct symbols, so a sorted vector beats a map.
+  // The vector is reused across calls: this runs three times for every formation.
+  static std::vector<std::pair<std::string_view, std::int32_t>> totals;
+  totals.clear();
+  const std::string_view text = name;
   std::size_t i = 0;
-  while (i < name.size()) {
+  while (i < text.size()) {
     // A symbol is any byte plus at most one lower-case letter; its digits are its subscript.
     const std::size_t start = i++;
-    if (i < name.size() && is_lower(name[i])) ++i;
-    std::string symbol = name.substr(start, i - start);
+    if (i < text.size() && is_lower(text[i])) ++i;
+    const std::string_view symbol = text.substr(start, i - start);
     std::int32_t subscript = 1;
-    if (i < name.size() && is_digit(name[i])) {
+    if (i < text.size() && is_digit(text[i])) {
       subscript = 0;
-      while (i < name.size() && is_digit(name[i])) subscript = append_digit(subscript, name[i++]);
+      while (i < text.size() && is_digit(text[i])) subscript = append_digit(subscript, text[i++]);
     }
-    std::int32_t& total = totals[symbol];
-    total = saturating_add(total, subscript);
+    auto at =
+        std::lower_bound(totals.begin(), totals.end(), symbol,
+                         [](const auto& entry, std::string_view s) { return entry.first < s; });
+    if (at == totals.end() || at->first != symbol) at = totals.insert(at, {symbol, 0});
+    at->second = saturating_add(at->second, subscript);
   }
   std::string canonical;
+  canonical.reserve(name.size() + 8);
+  char digits[16];
   for (const auto& [symbol, total] : totals) {
     if (total <= 0) continue;
     canonical += symbol;
-    if (total > 1) canonical += std::to_string(total);
+    if (total > 1)
+      canonical.append(digits, std::to_chars(digits, digits + sizeof digits, total).ptr);
   }
   return canonical;
 }
@@ -198,15 +212,16 @@ std::int32_t parse_count(const std::string& word) {
 double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements) {
   // Symbols are matched greedily: a character and every lower-case letter after it. A text that
   // matches nothing stays pending and swallows the rest, so nothing after it is recognised.
-  std::string pending;
+  // The pending text is always a run of the formula, from pending_start to the current byte.
+  const std::string_view text = formula;
+  std::size_t pending_start = 0;
   double sum = 0.0;
-  for (std::size_t i = 0; i < formula.size(); ++i) {
-    pending += formula[i];
-    if (i + 1 < formula.size() && is_lower(formula[i + 1])) continue;
-    const auto found = elements.find(pending);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i + 1 < text.size() && is_lower(text[i + 1])) continue;
+    const auto found = elements.find(text.substr(pending_start, i + 1 - pending_start));
     if (found == elements.end()) continue;
     sum += found->second.electronegativity;
-    pending.clear();
+    pending_start = i + 1;
   }
   return sum;
 }
