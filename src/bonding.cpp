@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "elements.h"
 
@@ -62,6 +63,8 @@ bool find_pair(const Molvane::chemical_list& chemicals, const bonding_rule& rule
         out_line("DIFF: ", std::fabs(x.electronegativity - y.electronegativity));
       }
       std::string product_name = canonical_formula(x.name + y.name);
+      // A covalent pair whose product is listed is passed over and the walk goes on, so a walk
+      // that passes over every pair ends with none instead of meeting the same pairs again.
       if (rule.trace_and_skip_listed && chemicals.find(product_name) != nullptr) continue;
       pair = {first, partner, std::move(product_name)};
       return true;
