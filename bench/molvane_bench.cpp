@@ -47,12 +47,16 @@ Molvane::element_map table() {
   return elements;
 }
 
-void BM_CanonicalFormula(benchmark::State& state) {
+void BM_ComputeName(benchmark::State& state) {
   bench_setup setup;
-  const std::string formula = "C2H5OHNaClH2SO4";
-  for (auto _ : state) benchmark::DoNotOptimize(molvane::canonical_formula(formula));
+  Molvane::chemical c;
+  for (auto _ : state) {
+    c.name = "C2H5OHNaClH2SO4";
+    c.compute_name();
+    benchmark::DoNotOptimize(c.name);
+  }
 }
-BENCHMARK(BM_CanonicalFormula);
+BENCHMARK(BM_ComputeName);
 
 void BM_ElectronegativityScan(benchmark::State& state) {
   bench_setup setup;
