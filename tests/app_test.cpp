@@ -155,12 +155,6 @@ TEST_F(app_test, RemoveTakesOnlyTheFirstExactMatch) {
   EXPECT_EQ(ids_of(list), std::vector<std::int32_t>{later_id});
 }
 
-}  // namespace
-}  // namespace molvane::testing
-
-namespace molvane::testing {
-namespace {
-
 // A model of stdout and stderr sharing one pipe: stdout's bytes reach the pipe only when flushed,
 // stderr's at once, and every read of stdin is marked where it happens.
 class shared_pipe {
