@@ -1,18 +1,12 @@
 #include "app.h"
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <iostream>
 #include <sstream>
-#include <vector>
 
 #include "build_info.h"
-#include "chemicals.h"
-#include "elements.h"
+#include "console.h"
 
 namespace molvane {
-
-Molvane* sim = nullptr;
 
 namespace {
 
@@ -143,17 +137,6 @@ std::string normalise_build_date(std::string_view date) {
   return joined;
 }
 
-std::int32_t Molvane::draw_element_id() {
-  // Unsigned arithmetic wraps where signed would overflow.
-  next_element_id = static_cast<std::int32_t>(static_cast<std::uint32_t>(next_element_id) + 1u);
-  return next_element_id;
-}
-
-std::int32_t Molvane::draw_chemical_id() {
-  next_chemical_id = static_cast<std::int32_t>(static_cast<std::uint32_t>(next_chemical_id) + 1u);
-  return next_chemical_id;
-}
-
 void Molvane::main_loop(bool noprompt) {
   chemical_list chemicals;
   element_map elements;
@@ -201,45 +184,6 @@ void Molvane::process_menu_choice(chemical_list& chemicals, const std::string& c
       out_line("enter  character to continue...");
       break;
   }
-}
-
-// A person at a terminal sees every line at once. Otherwise lines are buffered: standard input is
-// tied to standard output, which flushes it before every read, err_line flushes it before writing
-// to stderr, and it is flushed at exit, so a reader never waits for output already produced.
-void end_line() {
-  static const bool to_terminal = isatty(STDOUT_FILENO) == 1;
-  if (to_terminal) std::cout.flush();
-}
-
-namespace detail {
-
-void append(std::string& line, double value) {
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%g", value);
-  line.append(text, static_cast<std::size_t>(length));
-}
-
-std::string& line_buffer() {
-  static std::string line;
-  return line;
-}
-
-void write_line(const std::string& line) {
-  std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
-  end_line();
-}
-
-}  // namespace detail
-
-void out_prompt(std::string_view text) {
-  std::cout << text;
-  std::cout.flush();
-}
-
-void err_line(std::string_view text) {
-  std::cout.flush();
-  std::cerr << text << '\n';
-  std::cerr.flush();
 }
 
 }  // namespace molvane

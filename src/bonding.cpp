@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "elements.h"
+#include "console.h"
 
 namespace molvane {
 

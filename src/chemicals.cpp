@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "elements.h"
+#include "console.h"
 
 namespace molvane {
 

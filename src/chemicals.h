@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app.h"
+#include "elements.h"
 
 namespace molvane {
 

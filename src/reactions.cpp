@@ -1,7 +1,10 @@
 #include "reactions.h"
 
+#include <iostream>
 #include <string>
 #include <vector>
+
+#include "console.h"
 
 namespace molvane {
 

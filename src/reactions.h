@@ -1,7 +1,7 @@
 #ifndef MOLVANE_REACTIONS_H_
 #define MOLVANE_REACTIONS_H_
 
-#include "chemicals.h"
+#include "bonding.h"
 
 namespace molvane {
 

@@ -10,6 +10,7 @@
 
 #include "app.h"
 #include "chemicals.h"
+#include "console.h"
 #include "elements.h"
 
 namespace molvane::testing {

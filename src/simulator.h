@@ -1,0 +1,55 @@
+#ifndef MOLVANE_SIMULATOR_H_
+#define MOLVANE_SIMULATOR_H_
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace molvane {
+
+// The simulator: owns the serial counters and every operation of the program.
+class Molvane {
+ public:
+  struct element;
+  struct chemical;
+  class chemical_list;
+  // Element table keyed by atomic symbol, in byte order; looked up by views of formulas too.
+  using element_map = std::map<std::string, element, std::less<>>;
+
+  // Number last given to an element record.
+  std::int32_t next_element_id = 0;
+  // Number last given to a chemical record.
+  std::int32_t next_chemical_id = 0;
+
+  // Prints the banner, loads elements.csv, then prompts, reads and dispatches until the end.
+  void main_loop(bool noprompt);
+  // Runs the command named by one command word; reads its further words from stdin.
+  void process_menu_choice(chemical_list& chemicals, const std::string& choice, bool& quit_flag,
+                           element_map& elements);
+  // Fills the element table from elements.csv; warns on stderr when it ends up empty.
+  void init_element_map(element_map& elements);
+  // The input command: reads a formula and a count and adds the chemical to the list.
+  void input(chemical_list& chemicals, element_map& elements);
+  // The react command: reads a target and starting chemicals and reacts them.
+  void react(chemical_list& chemicals, element_map& elements);
+  // Runs the passes until the target appears or nothing forms; returns the formations counted.
+  std::int32_t chemical_reaction(chemical_list& chemicals, element_map& elements,
+                                 const std::string& target, bool& found);
+  // Bonding passes: each forms at most one product and returns 1 if it did, else 0.
+  int ionic_bonding(chemical_list& chemicals, element_map& elements);
+  int covalent_bonding(chemical_list& chemicals, element_map& elements);
+  int polar_covalent_bonding(chemical_list& chemicals, element_map& elements);
+
+  // Draws the next element number; wraps instead of overflowing after 2^31 draws.
+  std::int32_t draw_element_id();
+  // Draws the next chemical number; wraps instead of overflowing after 2^31 draws.
+  std::int32_t draw_chemical_id();
+};
+
+// The one simulator of the run; record constructors draw their numbers through it.
+extern Molvane* sim;
+
+}  // namespace molvane
+
+#endif  // MOLVANE_SIMULATOR_H_
