@@ -94,7 +94,7 @@ void show(const Molvane::chemical_list& chemicals) {
 
 void remove(Molvane::chemical_list& chemicals) {
   std::string name;
-  std::cin >> name;
+  read_word(name);
   const auto found = chemicals.find(name);
   if (found == nullptr) {
     out_line("chemcial not found...");
@@ -105,9 +105,9 @@ void remove(Molvane::chemical_list& chemicals) {
 
 void help() {
   // A topic follows only on the same line: the command word must end in a blank or a tab.
-  const int next = std::cin.peek();
+  const int next = peek_char();
   std::string topic;
-  if (next == ' ' || next == '\t') std::cin >> topic;
+  if (next == ' ' || next == '\t') read_word(topic);
   if (topic.empty()) {
     out_line();
     for (const char* line : kHelpSummary) out_line(line);
@@ -142,12 +142,15 @@ void Molvane::main_loop(bool noprompt) {
   element_map elements;
   bool quit_flag = false;
   write_banner();
+  // Whatever happens while loading, the banner has been handed on.
+  flush_output();
   init_element_map(elements);
   for (;;) {
     if (!noprompt) out_prompt("molvane> ");
     std::string word;
-    std::cin >> word;
+    read_word(word);
     process_menu_choice(chemicals, word, quit_flag, elements);
+    // A command's own reads may have met the end of input too.
     if (quit_flag || std::cin.fail()) break;
   }
 }

@@ -242,11 +242,11 @@ void Molvane::input(chemical_list& chemicals, element_map& elements) {
   out_line("ex: CO2 for carbon dioxide...");
   out_prompt("input> ");
   chemical entered;
-  std::cin >> entered.name;
+  read_word(entered.name);
   out_line("please enter the number of them you have...");
   out_prompt("intpu> ");
   std::string count_word;
-  std::cin >> count_word;
+  read_word(count_word);
   entered.count = parse_count(count_word);
   entered.electronegativity = formula_electronegativity(entered.name, elements);
   entered.compute_name();

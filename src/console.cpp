@@ -2,17 +2,70 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace molvane {
 
-// A person at a terminal sees every line at once. Otherwise lines are buffered: standard input is
-// tied to standard output, which flushes it before every read, err_line flushes it before writing
-// to stderr, and it is flushed at exit, so a reader never waits for output already produced.
+namespace {
+
+constexpr std::size_t kOutputCapacity = 1 << 16;
+constexpr std::size_t kInputCapacity = 1 << 16;
+
+// Writes all of [data, data + size) to fd, resuming after interruptions and short writes.
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Ends the run: the message goes to stderr in one write, nothing else runs, status 1.
+[[noreturn]] void die(const std::string& message, int error) {
+  std::string line = "molvane: " + message;
+  if (error != 0) line += std::string(": ") + std::strerror(error);
+  line += '\n';
+  write_all(STDERR_FILENO, line.data(), line.size());
+  // Buffers are not flushed again on the way out: stdout is what failed, or has been flushed.
+  std::_Exit(1);
+}
+
+[[noreturn]] void die_on_write_error() {
+  die("write error", errno);
+}
+
+// Called after a read from stdin, with errno cleared before it: a bad stream (not the end of
+// input) ends the run, with the cause errno names, if any.
+void check_input() {
+  if (!std::cin.bad()) return;
+  const int error = errno;
+  // What was written before the failure still reaches stdout.
+  flush_output();
+  die("cannot read standard input", error);
+}
+
+}  // namespace
+
+// A person at a terminal sees every line at once. Otherwise lines are buffered and handed on
+// before a read of stdin that has to wait, before every stderr line and at exit, so a reader
+// never waits for output already produced.
 void end_line() {
   static const bool to_terminal = isatty(STDOUT_FILENO) == 1;
-  if (to_terminal) std::cout.flush();
+  if (to_terminal) flush_output();
+}
+
+void flush_output() {
+  std::cout.flush();
+  if (std::cout.bad()) die_on_write_error();
 }
 
 namespace detail {
@@ -30,20 +83,128 @@ std::string& line_buffer() {
 
 void write_line(const std::string& line) {
   std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+  if (std::cout.bad()) die_on_write_error();
   end_line();
 }
 
 }  // namespace detail
 
 void out_prompt(std::string_view text) {
-  std::cout << text;
-  std::cout.flush();
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  flush_output();
 }
 
 void err_line(std::string_view text) {
-  std::cout.flush();
-  std::cerr << text << '\n';
+  flush_output();
+  std::string line(text);
+  line += '\n';
+  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
   std::cerr.flush();
+}
+
+bool read_word(std::string& word) {
+  errno = 0;
+  std::cin >> word;
+  check_input();
+  return !std::cin.fail();
+}
+
+int peek_char() {
+  errno = 0;
+  const int next = std::cin.peek();
+  check_input();
+  return next;
+}
+
+fd_output_buffer::fd_output_buffer(int fd, std::size_t capacity) : fd_(fd), buffer_(capacity) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+fd_output_buffer::~fd_output_buffer() {
+  drain();
+}
+
+bool fd_output_buffer::drain() {
+  const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
+  const bool written = write_all(fd_, pbase(), pending);
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return written;
+}
+
+fd_output_buffer::int_type fd_output_buffer::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize fd_output_buffer::xsputn(const char* s, std::streamsize n) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  if (size <= static_cast<std::size_t>(epptr() - pptr())) {
+    std::memcpy(pptr(), s, size);
+    pbump(static_cast<int>(n));
+    return n;
+  }
+  // Too big for what is left: hand the buffer on, then keep the text or write it in one go.
+  if (!drain()) return 0;
+  if (size < buffer_.size()) {
+    std::memcpy(pptr(), s, size);
+    pbump(static_cast<int>(n));
+    return n;
+  }
+  return write_all(fd_, s, size) ? n : 0;
+}
+
+int fd_output_buffer::sync() {
+  return drain() ? 0 : -1;
+}
+
+fd_input_buffer::fd_input_buffer(int fd, bool flush_before_wait)
+    : fd_(fd), flush_before_wait_(flush_before_wait), buffer_(kInputCapacity) {
+  setg(buffer_.data(), buffer_.data(), buffer_.data());
+}
+
+fd_input_buffer::int_type fd_input_buffer::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  // Nothing buffered: this read may wait for the user, who must see every answer first.
+  if (flush_before_wait_) flush_output();
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    // The stream catches this and turns bad; errno still names the cause.
+    const int error = errno;
+    std::ios_base::failure failure("read error");
+    errno = error;
+    throw failure;
+  }
+  if (got == 0) return traits_type::eof();
+  setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+  return traits_type::to_int_type(*gptr());
+}
+
+console_session::console_session(std::streambuf* input)
+    : out_(STDOUT_FILENO, kOutputCapacity),
+      err_(STDERR_FILENO, kOutputCapacity),
+      in_(STDIN_FILENO, true),
+      saved_out_(std::cout.rdbuf(&out_)),
+      saved_err_(std::cerr.rdbuf(&err_)),
+      saved_in_(std::cin.rdbuf(input != nullptr ? input : &in_)) {
+  // Reads flush stdout themselves, and only when they have to wait.
+  std::cin.tie(nullptr);
+}
+
+console_session::~console_session() {
+  std::cout.rdbuf(saved_out_);
+  std::cerr.rdbuf(saved_err_);
+  std::cin.rdbuf(saved_in_);
+}
+
+int console_session::finish() {
+  flush_output();
+  return 0;
 }
 
 }  // namespace molvane

@@ -2,9 +2,12 @@
 #define MOLVANE_CONSOLE_H_
 
 #include <charconv>
+#include <cstddef>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace molvane {
 
@@ -13,10 +16,78 @@ template <class... Parts>
 void out_line(const Parts&... parts);
 // Writes a prompt (no newline) and makes it visible at once.
 void out_prompt(std::string_view text);
-// Writes one line to stderr, after everything already written to stdout.
+// Writes one line to stderr in one write, after everything already written to stdout.
 void err_line(std::string_view text);
 // Applies the flush policy after a line has been written to stdout.
 void end_line();
+// Hands everything written so far to stdout; a failed write ends the run with status 1.
+void flush_output();
+
+// Reads one whitespace-delimited word from stdin; false at the end of input. A stream that
+// cannot be read (an I/O error, memory running out inside the word) ends the run with status 1.
+bool read_word(std::string& word);
+// The next character of stdin without taking it, or EOF; a stream that cannot be read ends the
+// run with status 1.
+int peek_char();
+
+// Writes stdout's bytes to a file descriptor in large blocks; a failed write makes the stream bad
+// and leaves errno set, for the console to report.
+class fd_output_buffer : public std::streambuf {
+ public:
+  fd_output_buffer(int fd, std::size_t capacity);
+  ~fd_output_buffer() override;
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+  int sync() override;
+
+ private:
+  // Writes the buffered bytes; false if the descriptor refused them.
+  bool drain();
+
+  int fd_;
+  std::vector<char> buffer_;
+};
+
+// Reads a file descriptor in large blocks; a read error makes the stream bad and leaves errno
+// set. As stdin's reader it hands stdout's pending output on before a read that has to wait for
+// the descriptor, so a reader driving the program sees every answer first, while reads from
+// bytes already buffered cost no flush.
+class fd_input_buffer : public std::streambuf {
+ public:
+  // flush_before_wait: hand stdout on before each read of the descriptor.
+  fd_input_buffer(int fd, bool flush_before_wait);
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_;
+  bool flush_before_wait_;
+  std::vector<char> buffer_;
+};
+
+// The standard streams of a real run, for as long as it lives: stdout and stderr through
+// fd_output_buffer, stdin through fd_input_buffer (or another reader given to it).
+class console_session {
+ public:
+  // Installs the buffers under std::cout, std::cerr and, unless input is given, std::cin.
+  explicit console_session(std::streambuf* input = nullptr);
+  ~console_session();
+  console_session(const console_session&) = delete;
+  console_session& operator=(const console_session&) = delete;
+  // Hands the last output on; returns the exit status (a failed write does not return).
+  int finish();
+
+ private:
+  fd_output_buffer out_;
+  fd_output_buffer err_;
+  fd_input_buffer in_;
+  std::streambuf* saved_out_;
+  std::streambuf* saved_err_;
+  std::streambuf* saved_in_;
+};
 
 namespace detail {
 // Pieces of a line: text, a character, a whole number, or a double written as an output stream
