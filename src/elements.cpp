@@ -1,7 +1,19 @@
 #include "elements.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
+#include <istream>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "console.h"
 
 namespace molvane {
 
@@ -22,30 +34,118 @@ bool is_element_row(const std::vector<std::string>& row) {
   return row.size() == 3 && row[2] != "no data";
 }
 
-}  // namespace
-
-void Molvane::init_element_map(element_map& elements) {
-  std::ifstream file("elements.csv");
-  if (!file.is_open()) return;
-
+// Reads the rows of an open table into elements; true if a row was loaded.
+bool read_rows(std::istream& file, Molvane::element_map& elements) {
   std::vector<std::string> row;
   csv_reader::column_map columns;
   csv_reader::operator>>(file, row);
   csv_reader::map_row(row, columns);
 
+  bool loaded_a_row = false;
   while (csv_reader::operator>>(file, row)) {
     if (!is_element_row(row)) continue;
     // strtod reads what atof reads, and stays defined when the number is out of range.
     const double electronegativity = std::strtod(field_of(row, columns, "elneg").c_str(), nullptr);
     const std::string symbol = field_of(row, columns, "atomic_symbol");
     const std::string name = field_of(row, columns, "element_name");
-    element loaded;
+    Molvane::element loaded;
     loaded.name = name;
     loaded.symbol = symbol;
     loaded.electronegativity = electronegativity;
     // A new key default-builds a record first, which draws a number of its own.
     elements[symbol] = loaded;
+    loaded_a_row = true;
   }
+  return loaded_a_row;
+}
+
+// Closes a descriptor when it goes out of scope.
+class open_file {
+ public:
+  explicit open_file(int fd) : fd_(fd) {}
+  ~open_file() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  open_file(const open_file&) = delete;
+  open_file& operator=(const open_file&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+table_report unreadable(std::string shown_name, std::string reason) {
+  return {table_report::outcome::unreadable, std::move(shown_name), std::move(reason)};
+}
+
+}  // namespace
+
+std::string installed_table_path() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || executable.empty()) return std::string();
+  return (executable.parent_path() / ".." / "share" / "molvane" / "elements.csv").string();
+}
+
+table_report load_element_table(const std::string& path, Molvane::element_map& elements) {
+  const std::string shown_name = path;
+  // Non-blocking, so that a FIFO cannot hold the start-up; only regular files are read.
+  const open_file file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.fd() < 0) return unreadable(shown_name, std::strerror(errno));
+  struct stat status;
+  if (::fstat(file.fd(), &status) != 0) return unreadable(shown_name, std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) return unreadable(shown_name, "not a regular file");
+
+  const Molvane::element_map before = elements;
+  bool loaded_a_row = false;
+  try {
+    fd_input_buffer buffer(file.fd(), false);
+    std::istream in(&buffer);
+    errno = 0;
+    loaded_a_row = read_rows(in, elements);
+    if (in.bad()) {
+      const int error = errno;
+      elements = before;
+      return unreadable(shown_name, std::strerror(error != 0 ? error : EIO));
+    }
+  } catch (const std::bad_alloc&) {
+    // Give the memory back before anything else needs it.
+    elements.clear();
+    elements = before;
+    return unreadable(shown_name, std::strerror(ENOMEM));
+  }
+  if (!loaded_a_row) return {table_report::outcome::no_rows, shown_name, std::string()};
+  return {table_report::outcome::loaded, shown_name, std::string()};
+}
+
+std::string empty_table_warning(const table_report& report) {
+  const std::string consequence = "; every electronegativity is 0";
+  switch (report.result) {
+    case table_report::outcome::not_found:
+      return "molvane: warning: no elements.csv in the working directory or the installed data" +
+             consequence;
+    case table_report::outcome::unreadable:
+      return "molvane: warning: cannot read " + report.shown_name + ": " + report.reason +
+             consequence;
+    case table_report::outcome::no_rows:
+    case table_report::outcome::loaded:
+      break;
+  }
+  return "molvane: warning: " + report.shown_name + " has no element rows" + consequence;
+}
+
+void Molvane::init_element_map(element_map& elements) {
+  // The working directory's file comes first; only when there is none, the installed one.
+  const std::string local = "elements.csv";
+  struct stat status;
+  table_report report;
+  if (::lstat(local.c_str(), &status) == 0 || errno != ENOENT) {
+    report = load_element_table(local, elements);
+  } else if (const std::string installed = installed_table_path();
+             !installed.empty() && ::lstat(installed.c_str(), &status) == 0) {
+    report = load_element_table(installed, elements);
+  }
+  if (elements.empty()) err_line(empty_table_warning(report));
 }
 
 }  // namespace molvane

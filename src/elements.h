@@ -24,6 +24,25 @@ struct Molvane::element {
   double electronegativity = 0.0;
 };
 
+// How looking for and loading the element table went.
+struct table_report {
+  enum class outcome { loaded, not_found, unreadable, no_rows };
+  outcome result = outcome::not_found;
+  // The file tried, as the user should see it named.
+  std::string shown_name;
+  // Why the file could not be read (unreadable only).
+  std::string reason;
+};
+
+// The table installed with the program: <folder of the executable>/../share/molvane/elements.csv,
+// or empty when the executable cannot be found.
+std::string installed_table_path();
+// Loads a regular file at path into elements; anything else, a read error or running out of
+// memory leaves the table as it was and reports the file unreadable.
+table_report load_element_table(const std::string& path, Molvane::element_map& elements);
+// The stderr line for a table that ended up empty.
+std::string empty_table_warning(const table_report& report);
+
 }  // namespace molvane
 
 namespace csv_reader {

@@ -245,7 +245,9 @@ TEST(OutputOrder, StdoutReachesThePipeBeforeEveryReadAndEveryStderrLine) {
   const std::string& pipe = shared.pipe;
   // Every prompt and line produced before a read is in the pipe before the read mark.
   EXPECT_NE(
-      pipe.find("exit this program...\n\n[read]please enter a chemical...\n"
+      pipe.find("exit this program...\n\nmolvane: warning: no elements.csv in the working "
+                "directory or the installed data; every electronegativity is 0\n[read]please "
+                "enter a chemical...\n"
                 "ex: CO2 for carbon dioxide...\ninput> please enter the number of them you "
                 "have...\nintpu> add_chem(H)\n[read]enter a chemical list to react.\n"
                 "the chemicals should be seperated by white space.\n"

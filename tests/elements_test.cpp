@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,56 @@ TEST_F(loader_test, MissingFileLeavesTheTableAndPrintsNothing) {
   simulator.init_element_map(elements);
   EXPECT_EQ(elements.size(), 1u);
   EXPECT_EQ(printed(), "");
+  EXPECT_EQ(printed_errors(), "");
+}
+
+// A table that ends up empty is named in one warning on stderr; stdout gets nothing.
+TEST_F(loader_test, EmptyTableIsWarnedAboutOnce) {
+  const std::string consequence = "; every electronegativity is 0\n";
+  struct warning_case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string expected;
+  };
+  const std::vector<warning_case> cases = {
+      {"no file", [] {},
+       "molvane: warning: no elements.csv in the working directory or the installed data" +
+           consequence},
+      {"a directory", [] { std::filesystem::create_directory("elements.csv"); },
+       "molvane: warning: cannot read elements.csv: not a regular file" + consequence},
+      {"a FIFO, which must not hold the start-up", [] { ::mkfifo("elements.csv", 0600); },
+       "molvane: warning: cannot read elements.csv: not a regular file" + consequence},
+      {"a link to a device", [] { std::filesystem::create_symlink("/dev/zero", "elements.csv"); },
+       "molvane: warning: cannot read elements.csv: not a regular file" + consequence},
+      {"a dangling link", [] { std::filesystem::create_symlink("nowhere.csv", "elements.csv"); },
+       "molvane: warning: cannot read elements.csv: No such file or directory" + consequence},
+      {"a header only", [] { std::ofstream("elements.csv") << kHeader; },
+       "molvane: warning: elements.csv has no element rows" + consequence},
+      {"rows that are all filtered out",
+       [] { std::ofstream("elements.csv") << kHeader << "\"Helium\",\"He\",\"no data\"\n"; },
+       "molvane: warning: elements.csv has no element rows" + consequence},
+  };
+  for (const warning_case& c : cases) {
+    std::filesystem::remove_all("elements.csv");
+    c.prepare();
+    forget_output();
+    forget_errors();
+    Molvane::element_map elements;
+    simulator.init_element_map(elements);
+    EXPECT_TRUE(elements.empty()) << c.what;
+    EXPECT_EQ(printed(), "") << c.what;
+    EXPECT_EQ(printed_errors(), c.expected) << c.what;
+  }
+}
+
+TEST_F(loader_test, InstalledTableLiesBesideTheExecutable) {
+  const std::filesystem::path installed = installed_table_path();
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(installed, executable.parent_path() / ".." / "share" / "molvane" / "elements.csv");
+  // Named by its path in a warning, since it is not the working directory's file.
+  EXPECT_EQ(empty_table_warning({table_report::outcome::unreadable, installed.string(), "why"}),
+            "molvane: warning: cannot read " + installed.string() +
+                ": why; every electronegativity is 0");
 }
 
 TEST_F(loader_test, ShippedTableLoadsEveryElementWithAValue) {

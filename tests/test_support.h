@@ -41,8 +41,10 @@ class console_test : public ::testing::Test {
   std::string printed() const { return output_.str(); }
   // Everything written to standard error so far.
   std::string printed_errors() const { return errors_.str(); }
-  // Forgets what was written so far.
+  // Forgets what was written to standard output so far.
   void forget_output() { output_.str(""); }
+  // Forgets what was written to standard error so far.
+  void forget_errors() { errors_.str(""); }
 
   Molvane simulator;
 
