@@ -229,8 +229,9 @@ TEST_F(loader_test, ShippedTableLoadsEveryElementWithAValue) {
   // 118 elements, of which the noble gases He, Ne, Ar and those past Lr have no Pauling value.
   EXPECT_EQ(elements.size(), 100u);
   const std::vector<std::pair<std::string, double>> known = {
-      {"H", 2.20},  {"C", 2.55},  {"N", 3.04},  {"O", 3.44},  {"F", 3.98}, {"Na", 0.93},
-      {"Cl", 3.16}, {"Fe", 1.83}, {"Au", 2.54}, {"Cs", 0.79}, {"U", 1.38}, {"Xe", 2.60}};
+      {"H", 2.20},  {"C", 2.55},  {"N", 3.04},  {"O", 3.44},  {"F", 3.98},
+      {"Na", 0.93}, {"Cl", 3.16}, {"Fe", 1.83}, {"Au", 2.54}, {"Cs", 0.79},
+      {"U", 1.38},  {"Xe", 2.60}, {"Am", 1.3}};
   for (const auto& [symbol, value] : known) {
     ASSERT_EQ(elements.count(symbol), 1u) << symbol;
     EXPECT_DOUBLE_EQ(elements.at(symbol).electronegativity, value) << symbol;
