@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# Runs the program where it cannot do its work as asked (output or input that fails, a table that
+# is missing or cannot be read) or where it is installed, and checks its exit status, its stderr
+# and that the output it could write is intact.
+#   run_robustness.sh PROGRAM BUILD_DIR CASE
+# MOLVANE_UNDER_SANITIZER=1 skips the cases that limit the address space, which the sanitizers
+# need for themselves.
+set -u
+program=$1
+build_dir=$2
+case_name=$3
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+shipped_elements="$root/elements.csv"
+expected_salt="$root/tests/examples/salt/stdout"
+
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/run"
+cd "$work/run"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+
+consequence='; every electronegativity is 0'
+no_table_warning="molvane: warning: no elements.csv in the working directory or the installed data$consequence"
+session() { printf 'input Na 2\ninput Cl 2\nreact ClNa Na Cl end\nshow\n' >"$work/in"; }
+million_formations() { printf 'input H 1000000\ninput Cl 1000000\nreact X H Cl end\n' >"$work/in"; }
+mask() { sed '6s/^Build Date: .*$/Build Date: */' "$1"; }
+
+# expect STATUS STDERR_TEXT: the last run's status and its whole stderr.
+expect() {
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1; stderr: $(cat "$work/err")"
+  if [ -z "$2" ]; then
+    [ ! -s "$work/err" ] || fail "stderr was: $(cat "$work/err")"
+  else
+    printf '%s\n' "$2" | cmp -s - "$work/err" || fail "stderr was: $(cat "$work/err")"
+  fi
+}
+# The banner is complete and nothing else is on stdout.
+expect_banner_only() {
+  [ "$(wc -l <"$work/out")" -eq 10 ] && tail -n 1 "$work/out" | grep -qx '' ||
+    fail "stdout is not the banner alone: $(head -c 500 "$work/out")"
+}
+# The session ran to its end: the last lines are the salt listing.
+expect_session_ran() {
+  tail -n 3 "$work/out" | cmp -s - <(printf 'chemical list:\nname\tcount\nClNa\t1\n') ||
+    fail "the session did not run as expected: $(tail -n 5 "$work/out")"
+}
+# A table the program is given that loads nothing: warning, then the session runs with none.
+expect_table_warning() {
+  session
+  timeout 20 "$program" -noprompt <"$work/in" >"$work/out" 2>"$work/err"
+  status=$?
+  expect 0 "$1"
+  head -n 1 "$work/out" | grep -qx '>>>Molvane' || fail "no banner"
+  grep -qx 'Na	1' "$work/out" || fail "the session did not run without a table"
+}
+# Runs an installed program from an empty, unrelated folder on the salt example: it must use the
+# table installed with it, silently.
+expect_installed_runs() {
+  local bin=$1 examples=$2
+  mkdir -p "$work/elsewhere"
+  (cd "$work/elsewhere" && "$bin" -noprompt <"$examples/salt.txt" >"$work/out" 2>"$work/err")
+  status=$?
+  expect 0 ""
+  mask "$work/out" | diff - "$expected_salt" || fail "installed program's output differs"
+}
+install_into() {
+  cmake --install "$build_dir" --prefix "$1" >/dev/null || fail "cmake --install failed"
+  local installed
+  for installed in bin/molvane share/molvane/elements.csv share/molvane/examples/salt.txt \
+    share/man/man1/molvane.1 share/doc/molvane/LICENSE; do
+    [ -f "$1/$installed" ] || fail "missing $installed"
+  done
+}
+needs_address_space() {
+  [ "${MOLVANE_UNDER_SANITIZER:-0}" = 1 ] && skip "the sanitizers need the address space"
+}
+
+case "$case_name" in
+  stdout_full)
+    cp "$shipped_elements" .
+    session
+    "$program" -noprompt <"$work/in" >/dev/full 2>"$work/err"
+    status=$?
+    expect 1 "molvane: write error: No space left on device"
+    ;;
+  stdout_closed)
+    cp "$shipped_elements" .
+    session
+    "$program" -noprompt <"$work/in" 2>"$work/err" >&-
+    status=$?
+    expect 1 "molvane: write error: Bad file descriptor"
+    ;;
+  reader_gone_with_sigpipe_ignored)
+    cp "$shipped_elements" .
+    million_formations
+    (
+      trap '' PIPE
+      timeout 60 "$program" -noprompt <"$work/in" 2>"$work/err" | head -c 100 >/dev/null
+      exit "${PIPESTATUS[0]}"
+    )
+    status=$?
+    expect 1 "molvane: write error: Broken pipe"
+    ;;
+  reader_gone)
+    # The default SIGPIPE ends the program at once, as it ends cat.
+    cp "$shipped_elements" .
+    million_formations
+    timeout 60 "$program" -noprompt <"$work/in" 2>"$work/err" | head -c 100 >"$work/out"
+    status=${PIPESTATUS[0]}
+    expect 141 ""
+    [ "$(wc -c <"$work/out")" -eq 100 ] || fail "the reader did not get its 100 bytes"
+    ;;
+  stdin_a_directory)
+    cp "$shipped_elements" .
+    "$program" -noprompt <"$work" >"$work/out" 2>"$work/err"
+    status=$?
+    expect 1 "molvane: cannot read standard input: Is a directory"
+    expect_banner_only
+    ;;
+  word_beyond_memory_limit)
+    needs_address_space
+    cp "$shipped_elements" .
+    { head -c $((512 * 1024 * 1024)) /dev/zero | tr '\0' x; printf '\nshow\ninput H 1\n'; } |
+      (ulimit -v 262144 && exec "$program" -noprompt) >"$work/out" 2>"$work/err"
+    status=${PIPESTATUS[1]}
+    expect 1 "molvane: cannot read standard input: Cannot allocate memory"
+    expect_banner_only
+    ;;
+  end_of_input_is_not_a_failure)
+    cp "$shipped_elements" .
+    printf 'input H' >"$work/in"
+    "$program" <"$work/in" >"$work/out" 2>"$work/err"
+    status=$?
+    expect 0 ""
+    ;;
+  no_table_anywhere)
+    expect_table_warning "$no_table_warning"
+    ;;
+  table_a_directory)
+    mkdir elements.csv
+    expect_table_warning "molvane: warning: cannot read elements.csv: not a regular file$consequence"
+    ;;
+  table_a_fifo)
+    mkfifo elements.csv
+    expect_table_warning "molvane: warning: cannot read elements.csv: not a regular file$consequence"
+    ;;
+  table_a_link_to_dev_zero)
+    ln -s /dev/zero elements.csv
+    expect_table_warning "molvane: warning: cannot read elements.csv: not a regular file$consequence"
+    ;;
+  table_header_only)
+    printf '"element_name","atomic_symbol","elneg"\n' >elements.csv
+    expect_table_warning "molvane: warning: elements.csv has no element rows$consequence"
+    ;;
+  table_unreadable)
+    cp "$shipped_elements" elements.csv
+    chmod 000 elements.csv
+    if [ "$(id -u)" -eq 0 ]; then
+      # Root reads any file: drop to an unprivileged user, from a copy that user can run.
+      cp "$program" "$work/molvane"
+      chmod 755 "$work/molvane"
+      setpriv --reuid=65534 --regid=65534 --clear-groups "$work/molvane" </dev/null \
+        >/dev/null 2>&1 || skip "cannot switch to an unprivileged user"
+      printf '#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups %s "$@"\n' \
+        "$work/molvane" >"$work/as-nobody"
+      chmod 755 "$work/as-nobody"
+      program="$work/as-nobody"
+    fi
+    expect_table_warning "molvane: warning: cannot read elements.csv: Permission denied$consequence"
+    ;;
+  table_beyond_memory_limit)
+    needs_address_space
+    # A sparse file: 512 MiB of NULs on one line, taking no disk space.
+    truncate -s 512M elements.csv
+    session
+    (ulimit -v 262144 && exec "$program" -noprompt) <"$work/in" >"$work/out" 2>"$work/err"
+    status=$?
+    expect 0 "molvane: warning: cannot read elements.csv: Cannot allocate memory$consequence"
+    grep -qx 'Na	1' "$work/out" || fail "the session did not run without a table"
+    ;;
+  installed_from_an_empty_folder)
+    install_into "$work/prefix"
+    expect_installed_runs "$work/prefix/bin/molvane" "$work/prefix/share/molvane/examples"
+    ;;
+  installed_relocated)
+    install_into "$work/prefix"
+    mv "$work/prefix" "$work/moved"
+    ln -s "$work/moved/bin/molvane" "$work/linked-molvane"
+    expect_installed_runs "$work/linked-molvane" "$work/moved/share/molvane/examples"
+    ;;
+  debian_package_unpacked)
+    command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing"
+    (cd "$build_dir" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
+      { cat "$work/cpack.log"; fail "cpack failed"; }
+    deb=$(ls "$work"/package/molvane_*_*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || fail "no molvane_<version>_<arch>.deb"
+    dpkg-deb -x "$deb" "$work/unpacked"
+    prefix=$(dirname "$(dirname "$(find "$work/unpacked" -path '*/bin/molvane')")")
+    for packaged in share/molvane/elements.csv share/man/man1/molvane.1 share/doc/molvane/LICENSE; do
+      [ -f "$prefix/$packaged" ] || fail "the package lacks $packaged"
+    done
+    expect_installed_runs "$prefix/bin/molvane" "$prefix/share/molvane/examples"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
