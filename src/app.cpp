@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
@@ -94,7 +95,7 @@ void show(const Molvane::chemical_list& chemicals) {
 
 void remove(Molvane::chemical_list& chemicals) {
   std::string name;
-  read_word(name);
+  read_word(name, word_kind::removed_name);
   const auto found = chemicals.find(name);
   if (found == nullptr) {
     out_line("chemcial not found...");
@@ -107,7 +108,7 @@ void help() {
   // A topic follows only on the same line: the command word must end in a blank or a tab.
   const int next = peek_char();
   std::string topic;
-  if (next == ' ' || next == '\t') read_word(topic);
+  if (next == ' ' || next == '\t') read_word(topic, word_kind::topic);
   if (topic.empty()) {
     out_line();
     for (const char* line : kHelpSummary) out_line(line);
@@ -125,6 +126,21 @@ void help() {
 }
 
 }  // namespace
+
+int run_program(int argc, char** argv, std::streambuf* input, session_observer* observer) {
+  bool noprompt = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-noprompt") == 0) noprompt = true;
+  }
+  console_session console(input);
+  Molvane simulator;
+  simulator.observer = observer;
+  sim = &simulator;
+  simulator.main_loop(noprompt);
+  const int status = console.finish();
+  sim = nullptr;
+  return status;
+}
 
 std::string normalise_build_date(std::string_view date) {
   std::istringstream words{std::string(date)};
@@ -145,11 +161,13 @@ void Molvane::main_loop(bool noprompt) {
   // Whatever happens while loading, the banner has been handed on.
   flush_output();
   init_element_map(elements);
+  if (observer != nullptr) observer->session_started(chemicals, elements);
   for (;;) {
     if (!noprompt) out_prompt("molvane> ");
     std::string word;
-    read_word(word);
+    read_word(word, word_kind::command);
     process_menu_choice(chemicals, word, quit_flag, elements);
+    if (observer != nullptr) observer->command_done(chemicals);
     // A command's own reads may have met the end of input too.
     if (quit_flag || std::cin.fail()) break;
   }

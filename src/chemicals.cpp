@@ -242,11 +242,11 @@ void Molvane::input(chemical_list& chemicals, element_map& elements) {
   out_line("ex: CO2 for carbon dioxide...");
   out_prompt("input> ");
   chemical entered;
-  read_word(entered.name);
+  read_word(entered.name, word_kind::formula);
   out_line("please enter the number of them you have...");
   out_prompt("intpu> ");
   std::string count_word;
-  read_word(count_word);
+  read_word(count_word, word_kind::count);
   entered.count = parse_count(count_word);
   entered.electronegativity = formula_electronegativity(entered.name, elements);
   entered.compute_name();

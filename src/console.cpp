@@ -53,6 +53,18 @@ void check_input() {
   die("cannot read standard input", error);
 }
 
+word_kind awaited = word_kind::command;
+bool prompts_held = false;
+std::string held_prompt;
+
+// A prompt kept back goes out ahead of any other output.
+void release_held_prompt() {
+  if (held_prompt.empty()) return;
+  std::cout.write(held_prompt.data(), static_cast<std::streamsize>(held_prompt.size()));
+  held_prompt.clear();
+  if (std::cout.bad()) die_on_write_error();
+}
+
 }  // namespace
 
 // A person at a terminal sees every line at once. Otherwise lines are buffered and handed on
@@ -82,6 +94,7 @@ std::string& line_buffer() {
 }
 
 void write_line(const std::string& line) {
+  if (prompts_held) release_held_prompt();
   std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
   if (std::cout.bad()) die_on_write_error();
   end_line();
@@ -90,11 +103,17 @@ void write_line(const std::string& line) {
 }  // namespace detail
 
 void out_prompt(std::string_view text) {
+  if (prompts_held) {
+    release_held_prompt();
+    held_prompt = text;
+    return;
+  }
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   flush_output();
 }
 
 void err_line(std::string_view text) {
+  if (prompts_held) release_held_prompt();
   flush_output();
   std::string line(text);
   line += '\n';
@@ -102,7 +121,22 @@ void err_line(std::string_view text) {
   std::cerr.flush();
 }
 
-bool read_word(std::string& word) {
+word_kind awaited_word() {
+  return awaited;
+}
+
+void hold_prompts(bool held) {
+  prompts_held = held;
+}
+
+std::string take_held_prompt() {
+  std::string prompt;
+  prompt.swap(held_prompt);
+  return prompt;
+}
+
+bool read_word(std::string& word, word_kind kind) {
+  awaited = kind;
   errno = 0;
   std::cin >> word;
   check_input();
@@ -203,6 +237,7 @@ console_session::~console_session() {
 }
 
 int console_session::finish() {
+  release_held_prompt();
   flush_output();
   return 0;
 }

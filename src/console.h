@@ -23,9 +23,29 @@ void end_line();
 // Hands everything written so far to stdout; a failed write ends the run with status 1.
 void flush_output();
 
-// Reads one whitespace-delimited word from stdin; false at the end of input. A stream that
-// cannot be read (an I/O error, memory running out inside the word) ends the run with status 1.
-bool read_word(std::string& word);
+// What the program reads next; a line editor offers completions that fit it.
+enum class word_kind {
+  command,       // a command word
+  formula,       // input's formula
+  count,         // input's count
+  removed_name,  // the name remove takes
+  react_target,  // react's target
+  react_name,    // react's starting chemicals, up to "end"
+  topic,         // a help topic
+};
+
+// Reads one whitespace-delimited word of the given kind from stdin; false at the end of input. A
+// stream that cannot be read (an I/O error, memory running out inside the word) ends the run with
+// status 1.
+bool read_word(std::string& word, word_kind kind);
+// The kind of the word being read, or to be read next.
+word_kind awaited_word();
+
+// With a line editor that shows the prompt itself: out_prompt keeps the prompt back for the editor
+// to take, and writes it as before when other output comes first, so the screen stays the same.
+void hold_prompts(bool held);
+// The prompt kept back since the last read (empty if none), handed over once.
+std::string take_held_prompt();
 // The next character of stdin without taking it, or EOF; a stream that cannot be read ends the
 // run with status 1.
 int peek_char();

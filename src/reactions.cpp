@@ -16,7 +16,7 @@ bool holds(const Molvane::chemical_list& chemicals, const std::string& target) {
 
 void read_react_words(std::string& target, std::vector<std::string>& names) {
   std::string word;
-  while (read_word(word)) {
+  while (read_word(word, target.empty() ? word_kind::react_target : word_kind::react_name)) {
     if (target.empty()) {
       target = word;
     } else if (word == "end") {

@@ -8,6 +8,8 @@
 
 namespace molvane {
 
+class session_observer;
+
 // The simulator: owns the serial counters and every operation of the program.
 class Molvane {
  public:
@@ -21,6 +23,8 @@ class Molvane {
   std::int32_t next_element_id = 0;
   // Number last given to a chemical record.
   std::int32_t next_chemical_id = 0;
+  // A front end following the run (a line editor, a page); the console program has none.
+  session_observer* observer = nullptr;
 
   // Prints the banner, loads elements.csv, then prompts, reads and dispatches until the end.
   void main_loop(bool noprompt);
@@ -45,6 +49,17 @@ class Molvane {
   std::int32_t draw_element_id();
   // Draws the next chemical number; wraps instead of overflowing after 2^31 draws.
   std::int32_t draw_chemical_id();
+};
+
+// What a front end is told about a run; every notice is optional.
+class session_observer {
+ public:
+  virtual ~session_observer() = default;
+  // The main loop's list and element table, which stay valid until main_loop returns.
+  virtual void session_started(const Molvane::chemical_list& /*chemicals*/,
+                               const Molvane::element_map& /*elements*/) {}
+  // A command word has been carried out; the list is as it left it.
+  virtual void command_done(const Molvane::chemical_list& /*chemicals*/) {}
 };
 
 // The one simulator of the run; record constructors draw their numbers through it.
