@@ -127,14 +127,14 @@ void help() {
 
 }  // namespace
 
-int run_program(int argc, char** argv, std::streambuf* input, session_observer* observer) {
+int run_program(int argc, char** argv, const front_end& front) {
   bool noprompt = false;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "-noprompt") == 0) noprompt = true;
   }
-  console_session console(input);
+  console_session console(front.input, front.output, front.errors);
   Molvane simulator;
-  simulator.observer = observer;
+  simulator.observer = front.observer;
   sim = &simulator;
   simulator.main_loop(noprompt);
   const int status = console.finish();

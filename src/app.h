@@ -12,9 +12,20 @@ namespace molvane {
 // Version shown in the start-up banner.
 inline constexpr const char* MOLVANE_VERSION = "1.0";
 
-// Runs the program: scans the arguments for -noprompt, sets up the console (stdin read through
-// input when given) and runs the main loop with the observer; returns the exit status.
-int run_program(int argc, char** argv, std::streambuf* input, session_observer* observer);
+// What a front end puts in place of the plain console; null members keep the plain one.
+struct front_end {
+  // Reads standard input (a line editor, a page's input line).
+  std::streambuf* input = nullptr;
+  // Take standard output and standard error.
+  std::streambuf* output = nullptr;
+  std::streambuf* errors = nullptr;
+  // Follows the run.
+  session_observer* observer = nullptr;
+};
+
+// Runs the program: scans the arguments for -noprompt, sets up the console with the front end's
+// streams and runs the main loop with its observer; returns the exit status.
+int run_program(int argc, char** argv, const front_end& front);
 
 // Joins the whitespace-separated words of a date text with single blanks ("Mar  8 2018").
 std::string normalise_build_date(std::string_view date);

@@ -84,12 +84,16 @@ void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
 
 }  // namespace
 
-const bonding_rule kPolarCovalentRule = {"test for polar covalent bonding...",
-                                         polar_covalent_accepts, self_test::none, false, false};
-const bonding_rule kCovalentRule = {"test for covalent bonding...", covalent_accepts,
-                                    self_test::same_id, true, false};
-const bonding_rule kIonicRule = {"test for ionic bonding...", ionic_accepts, self_test::same_entry,
-                                 false, true};
+const bonding_rule kPolarCovalentRule = {"polar covalent",
+                                         "test for polar covalent bonding...",
+                                         polar_covalent_accepts,
+                                         self_test::none,
+                                         false,
+                                         false};
+const bonding_rule kCovalentRule = {
+    "covalent", "test for covalent bonding...", covalent_accepts, self_test::same_id, true, false};
+const bonding_rule kIonicRule = {
+    "ionic", "test for ionic bonding...", ionic_accepts, self_test::same_entry, false, true};
 
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
                      const bonding_rule& rule) {
@@ -99,6 +103,14 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
   chosen_pair pair;
   if (!find_pair(chemicals, rule, pair)) return 0;
 
+  // A front end that follows the run is told the pair, which the next steps may empty.
+  session_observer* const observer = sim->observer;
+  std::string first_name;
+  std::string partner_name;
+  if (observer != nullptr) {
+    first_name = chemicals.at(pair.first).name;
+    partner_name = chemicals.at(pair.partner).name;
+  }
   product.name = pair.product_name;
   product.count = 1;
   take_unit(chemicals, pair.first);
@@ -110,6 +122,7 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
   product.electronegativity = formula_electronegativity(product.name, elements);
   product.compute_name();
   add_chem(chemicals, product);
+  if (observer != nullptr) observer->formed(rule.name, first_name, partner_name, product.name);
   product = Molvane::chemical();
   if (rule.extra_partner_decrease) take_unit(chemicals, pair.partner);
   return 1;

@@ -14,6 +14,8 @@ enum class self_test {
 
 // What makes one bonding pass differ from the others; the rest is the shared skeleton.
 struct bonding_rule {
+  // What the pass is called, for a front end.
+  const char* name;
   // Line printed when the pass starts.
   const char* opening_line;
   // Whether the pair with these electronegativities bonds under this pass.

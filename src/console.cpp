@@ -219,12 +219,13 @@ fd_input_buffer::int_type fd_input_buffer::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
-console_session::console_session(std::streambuf* input)
+console_session::console_session(std::streambuf* input, std::streambuf* output,
+                                 std::streambuf* errors)
     : out_(STDOUT_FILENO, kOutputCapacity),
       err_(STDERR_FILENO, kOutputCapacity),
       in_(STDIN_FILENO, true),
-      saved_out_(std::cout.rdbuf(&out_)),
-      saved_err_(std::cerr.rdbuf(&err_)),
+      saved_out_(std::cout.rdbuf(output != nullptr ? output : &out_)),
+      saved_err_(std::cerr.rdbuf(errors != nullptr ? errors : &err_)),
       saved_in_(std::cin.rdbuf(input != nullptr ? input : &in_)) {
   // Reads flush stdout themselves, and only when they have to wait.
   std::cin.tie(nullptr);

@@ -92,8 +92,10 @@ class fd_input_buffer : public std::streambuf {
 // fd_output_buffer, stdin through fd_input_buffer (or another reader given to it).
 class console_session {
  public:
-  // Installs the buffers under std::cout, std::cerr and, unless input is given, std::cin.
-  explicit console_session(std::streambuf* input = nullptr);
+  // Installs buffers under std::cin, std::cout and std::cerr: the ones given, or else our own on
+  // the standard descriptors.
+  explicit console_session(std::streambuf* input = nullptr, std::streambuf* output = nullptr,
+                           std::streambuf* errors = nullptr);
   ~console_session();
   console_session(const console_session&) = delete;
   console_session& operator=(const console_session&) = delete;

@@ -1,5 +1,5 @@
 #include "app.h"
 
 int main(int argc, char** argv) {
-  return molvane::run_program(argc, argv, nullptr, nullptr);
+  return molvane::run_program(argc, argv, {});
 }

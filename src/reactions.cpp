@@ -65,6 +65,7 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
   std::string target;
   std::vector<std::string> names;
   read_react_words(target, names);
+  if (sim->observer != nullptr) sim->observer->reaction_started(target);
 
   chemical_list working;
   for (const std::string& name : names) {
@@ -81,13 +82,15 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
   while (chemical_reaction(working, elements, target, found) > 0 && !found) {
   }
 
-  if (!holds(working, target)) {
+  const bool reached = holds(working, target);
+  if (!reached) {
     working = backup;
     out_line();
     out_line();
     out_line("unable to react chemicals...");
   }
   chemicals = working;
+  if (sim->observer != nullptr) sim->observer->reaction_ended(reached);
   out_line(chemicals.size(), " chemical reactions.");
 }
 

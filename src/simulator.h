@@ -60,6 +60,14 @@ class session_observer {
                                const Molvane::element_map& /*elements*/) {}
   // A command word has been carried out; the list is as it left it.
   virtual void command_done(const Molvane::chemical_list& /*chemicals*/) {}
+  // react has read its target and starts reacting.
+  virtual void reaction_started(const std::string& /*target*/) {}
+  // A pass ("polar covalent", "covalent" or "ionic") formed product from the first reactant and the
+  // partner.
+  virtual void formed(const char* /*pass*/, const std::string& /*first*/,
+                      const std::string& /*partner*/, const std::string& /*product*/) {}
+  // react is done: whether the target was reached.
+  virtual void reaction_ended(bool /*reached*/) {}
 };
 
 // The one simulator of the run; record constructors draw their numbers through it.

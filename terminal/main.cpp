@@ -12,5 +12,8 @@ int main(int argc, char** argv) {
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
     editor = std::make_unique<molvane::line_editor>();
   }
-  return molvane::run_program(argc, argv, editor.get(), editor.get());
+  molvane::front_end front;
+  front.input = editor.get();
+  front.observer = editor.get();
+  return molvane::run_program(argc, argv, front);
 }

@@ -86,5 +86,45 @@ TEST_F(reactions_test, LongReactionRunsToItsEndWithoutDeepening) {
   EXPECT_EQ(describe(list), "emptied 0 0; emptied 0 0; ClH 300000 5.5");
 }
 
+// Writes down what a front end is told, one line a notice.
+class recording_observer : public session_observer {
+ public:
+  void reaction_started(const std::string& target) override { notes.push_back("start " + target); }
+  void formed(const char* pass, const std::string& first, const std::string& partner,
+              const std::string& product) override {
+    notes.push_back(std::string(pass) + ": " + first + " + " + partner + " -> " + product);
+  }
+  void reaction_ended(bool reached) override { notes.push_back(reached ? "reached" : "missed"); }
+  void command_done(const Molvane::chemical_list& chemicals) override {
+    notes.push_back("done, " + std::to_string(chemicals.size()) + " entries");
+  }
+
+  std::vector<std::string> notes;
+};
+
+TEST_F(reactions_test, ObserverIsToldEveryFormationAndTheOutcome) {
+  // The same session with and without an observer: the notices, and the same bytes written.
+  auto run = [&](session_observer* observer) {
+    simulator = Molvane();
+    simulator.observer = observer;
+    Molvane::element_map elements = make_elements({{"H", 2.2}, {"O", 3.44}, {"Xe", 2.6}});
+    Molvane::chemical_list list;
+    bool quit = false;
+    feed("H 4 O 2 H2O H O end Xe2 H end");
+    forget_output();
+    for (const char* word : {"input", "input", "react", "react"}) {
+      simulator.process_menu_choice(list, word, quit, elements);
+    }
+    return printed();
+  };
+  recording_observer observer;
+  const std::string observed = run(&observer);
+  EXPECT_EQ(observer.notes,
+            (std::vector<std::string>{"start H2O", "polar covalent: H + O -> HO",
+                                      "polar covalent: H + O -> HO", "ionic: H + HO -> H2O",
+                                      "reached", "start Xe2", "missed"}));
+  EXPECT_EQ(observed, run(nullptr));
+}
+
 }  // namespace
 }  // namespace molvane::testing
