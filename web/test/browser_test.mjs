@@ -1,0 +1,291 @@
+// Browser tests of molvane.html, opened from disk in the installed Chromium: every example and a
+// few edge sessions typed into the page must give the native program's stdout and stderr bytes,
+// the console must echo each line where the program read it, and the panel must show what the
+// program reports. Times are printed, never asserted.
+//   node browser_test.mjs --page P --native N --chromium C --examples DIR --shipped-table F
+//                         --packages DIR --screenshot PNG
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+const options = {};
+for (let i = 2; i < process.argv.length; i += 2) {
+  options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+}
+for (const name of ["page", "native", "chromium", "examples", "shipped-table", "packages",
+                    "screenshot"]) {
+  assert.ok(options[name], `--${name} is required`);
+  if (name !== "chromium") options[name] = path.resolve(options[name]);
+}
+const require = createRequire(path.resolve(options.packages, "package.json"));
+const puppeteer = require("puppeteer-core");
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "molvane-web-"));
+const shippedTable = fs.readFileSync(options["shipped-table"]);
+let failures = 0;
+
+// The banner's build-date line is the one line that may differ between two builds.
+function mask(text) {
+  const lines = text.split("\n");
+  if (lines.length > 5 && lines[5].startsWith("Build Date: ")) lines[5] = "Build Date: *";
+  return lines.join("\n");
+}
+
+// The native program on the same input, with prompts as in the page, in a folder of its own.
+function runNative(lines, table = shippedTable) {
+  const dir = fs.mkdtempSync(path.join(scratch, "native-"));
+  fs.writeFileSync(path.join(dir, "elements.csv"), table);
+  const result = spawnSync(options.native, [], {
+    cwd: dir,
+    input: lines.map((line) => line + "\n").join(""),
+    maxBuffer: 1 << 30,
+  });
+  if (result.error) throw result.error;
+  return { stdout: result.stdout.toString("latin1"), stderr: result.stderr.toString("latin1"),
+           status: result.status };
+}
+
+async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000)) {
+  try {
+    await page.waitForFunction(predicate, { timeout, polling: 20 });
+  } catch (error) {
+    throw new Error(`timed out waiting for ${what}`);
+  }
+}
+
+// Types the lines into the input line, one Enter each; then, unless the session quits by itself,
+// closes the input.
+async function typeSession(page, lines, { close = true } = {}) {
+  await waitFor(page, () => window.molvane && window.molvane.waiting, "the first prompt");
+  for (const line of lines) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  if (close) await page.click("#close-input");
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+}
+
+// What the page recorded: the bytes of each stream (as latin1 text), its events and the lines of
+// the visible console.
+async function recorded(page) {
+  // The console is drawn once per frame: let the frame after the last output pass first.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+  return page.evaluate(() => {
+    const bytes = (chunks) => {
+      let text = "";
+      for (const chunk of chunks) {
+        for (let i = 0; i < chunk.length; i += 8192) {
+          text += String.fromCharCode.apply(null, chunk.subarray(i, i + 8192));
+        }
+      }
+      return text;
+    };
+    return {
+      stdout: bytes(window.molvane.stdout),
+      stderr: bytes(window.molvane.stderr),
+      events: window.molvane.events,
+      exited: window.molvane.exited,
+      console: Array.from(document.getElementById("transcript").children, (line) =>
+        line.textContent),
+      focused: document.activeElement && document.activeElement.id,
+      panel: window.molvane.panel,
+    };
+  });
+}
+
+// The page's streams equal the native program's, and its console shows the output with every
+// entered line echoed right after the prompt the program wrote before reading it.
+function expectLikeNative(what, page, native, typed) {
+  assert.equal(mask(page.stdout), mask(native.stdout), `${what}: stdout differs`);
+  assert.equal(page.stderr, native.stderr, `${what}: stderr differs`);
+  assert.equal(page.exited, native.status, `${what}: exit status differs`);
+  const echoes = page.events.filter((event) => event.kind === "echo").map((event) => event.text);
+  assert.deepEqual(echoes, typed.slice(0, echoes.length), `${what}: echoed lines`);
+  page.events.forEach((event, i) => {
+    if (event.kind !== "echo" || i === 0) return;
+    const before = page.events.slice(0, i).filter((e) => e.kind === "out").pop();
+    assert.match(before ? before.text : "", /(molvane|input|intpu)> $/,
+                 `${what}: line ${event.text} not echoed at a prompt`);
+  });
+  const shown = page.events.map((event) => (event.kind === "echo" ? event.text + "\n" : event.text))
+    .join("") + `\n[molvane ended with status ${page.exited}]\n`;
+  assert.deepEqual(page.console, shown.split("\n"), `${what}: visible console`);
+}
+
+async function check(what, body) {
+  const started = performance.now();
+  try {
+    await body();
+    console.log(`ok: ${what} (${((performance.now() - started) / 1000).toFixed(2)} s)`);
+  } catch (error) {
+    failures++;
+    console.log(`FAIL: ${what}: ${error.message}`);
+  }
+}
+
+const browser = await puppeteer.launch({
+  executablePath: options.chromium,
+  headless: true,
+  userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
+  args: ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--disable-quic"],
+});
+const pageUrl = pathToFileURL(path.resolve(options.page)).href;
+
+async function freshPage() {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 900 });
+  page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
+  // The page must need nothing but itself: any request other than the file is a failure.
+  page.on("request", (request) => {
+    if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
+      console.log(`unexpected request: ${request.url()}`);
+      failures++;
+    }
+  });
+  const opened = performance.now();
+  await page.goto(pageUrl);
+  await waitFor(page, () => window.molvane && window.molvane.waiting, "the first prompt");
+  const toPrompt = await page.evaluate(() => window.molvane.firstPrompt);
+  return { page, toPrompt, opened };
+}
+
+const lines = (text) => text.split("\n").filter((line, i, all) => i < all.length - 1 || line !== "");
+
+await check("page opens from disk and prompts", async () => {
+  const { page, toPrompt } = await freshPage();
+  console.log(`  page load to first prompt: ${toPrompt.toFixed(0)} ms`);
+  await page.close();
+});
+
+for (const file of fs.readdirSync(options.examples).filter((f) => f.endsWith(".txt")).sort()) {
+  await check(`example ${file} typed line by line`, async () => {
+    const typed = lines(fs.readFileSync(path.join(options.examples, file), "latin1"));
+    const { page } = await freshPage();
+    await typeSession(page, typed, { close: false });
+    expectLikeNative(file, await recorded(page), runNative(typed), typed);
+    await page.close();
+  });
+}
+
+const edgeSessions = [
+  ["end of input inside a command", ["input H"]],
+  ["end of input right after react", ["input H 2", "react"]],
+  ["a help topic on the same line", ["help show", "show"]],
+  ["a help topic on the next line", ["help", "show"]],
+  ["a missing name on stderr", ["input H 2", "react H2O Xe H end", "show"]],
+];
+for (const [what, typed] of edgeSessions) {
+  await check(what, async () => {
+    const { page } = await freshPage();
+    await typeSession(page, typed);
+    expectLikeNative(what, await recorded(page), runNative(typed), typed);
+    await page.close();
+  });
+}
+
+await check("the salt example's panel shows the list as the last show does", async () => {
+  const { page } = await freshPage();
+  await page.click('button.example[data-name="salt"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  const state = await recorded(page);
+  assert.equal(state.focused, "line", "focus left the input line");
+  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "salt.txt"), "latin1")));
+  const listing = native.stdout.split("name\tcount\n").pop().split("\n")
+    .filter((line) => line.includes("\t")).map((line) => line.split("\t"));
+  const rows = await page.$$eval("#list-table tbody tr", (trs) =>
+    trs.map((tr) => Array.from(tr.cells, (cell) => cell.textContent)));
+  assert.deepEqual(rows, listing);
+  assert.equal(await page.$$eval("#bars rect.bar", (bars) => bars.length), listing.length);
+  await page.close();
+});
+
+await check("the water example's timeline shows its formations in order, the last marked",
+  async () => {
+    const { page } = await freshPage();
+    await page.click('button.example[data-name="water"]');
+    await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+    const native = runNative(lines(fs.readFileSync(path.join(options.examples, "water.txt"),
+                                                   "latin1")));
+    const formed = native.stdout.split("type \"end\" to quit the loop.\n")[1]
+      .split("\n").filter((line) => line.startsWith("add_chem("))
+      .map((line) => line.slice("add_chem(".length, -1));
+    const steps = await page.$$eval("#timeline g.step", (groups) =>
+      groups.map((g) => ({ text: g.textContent, found: g.classList.contains("found") })));
+    assert.equal(steps.length, formed.length);
+    steps.forEach((step, i) => {
+      assert.match(step.text, new RegExp(`^${i + 1}\\. .* → ${formed[i]} \\(`));
+      assert.equal(step.found, i === steps.length - 1, `step ${i + 1} marking`);
+    });
+    await page.screenshot({ path: options.screenshot });
+    console.log(`  screenshot: ${options.screenshot}`);
+    await page.close();
+  });
+
+await check("a user-loaded elements.csv changes a reaction as it does natively", async () => {
+  // Sodium and chlorine almost alike: no polar or ionic bond, a covalent one instead.
+  const table = Buffer.from('"element_name","atomic_symbol","elneg"\n' +
+                            '"Sodium","Na","3.10"\n"Chlorine","Cl","3.16"\n');
+  const tablePath = path.join(scratch, "elements.csv");
+  fs.writeFileSync(tablePath, table);
+  const typed = ["input Na 1", "input Cl 1", "react ClNa Na Cl end", "show"];
+  const { page } = await freshPage();
+  const chooser = await page.$("#table-file");
+  await chooser.uploadFile(tablePath);
+  await waitFor(page, () => window.molvane.waiting && window.molvane.events.length > 0 &&
+                  window.molvane.events[0].text.startsWith(">>>Molvane"), "the restart");
+  await typeSession(page, typed);
+  const state = await recorded(page);
+  const native = runNative(typed, table);
+  expectLikeNative("own table", state, native, typed);
+  assert.notEqual(mask(native.stdout), mask(runNative(typed).stdout),
+                  "the own table did not change the outcome");
+  assert.match(state.stdout, /test for covalent bonding\.\.\.\nREACT0: Na/);
+  await page.close();
+});
+
+await check("a reaction of 100,000 formations completes with the tab responsive", async () => {
+  const { page } = await freshPage();
+  const typed = ["input H 100000", "input Cl 100000", "react NeverFormed H Cl end"];
+  for (const line of typed) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  const started = performance.now();
+  // The page answers while the reaction runs: its output grows between two of these calls.
+  let answeredMidway = false;
+  for (;;) {
+    const state = await page.evaluate(() => ({
+      done: window.molvane.waiting,
+      lines: document.getElementById("transcript").childElementCount,
+    }));
+    if (state.done) break;
+    if (state.lines > 30) answeredMidway = true;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const seconds = (performance.now() - started) / 1000;
+  console.log(`  100,000 formations: ${seconds.toFixed(2)} s`);
+  assert.ok(answeredMidway, "the page never answered while the reaction ran");
+  await waitFor(page, () => document.getElementById("transcript").lastElementChild.textContent ===
+                  "molvane> ", "the prompt after the reaction");
+  const tail = await page.evaluate(() =>
+    Array.from(document.getElementById("transcript").children).slice(-3)
+      .map((line) => line.textContent));
+  assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.", "molvane> "]);
+  const kept = await page.evaluate(() => document.getElementById("transcript").childElementCount);
+  assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
+  const reaction = await page.evaluate(() => window.molvane.panel.reaction);
+  assert.equal(reaction.total, 100000);
+  assert.equal(reaction.reached, false);
+  await page.close();
+});
+
+await browser.close();
+fs.rmSync(scratch, { recursive: true, force: true });
+console.log(failures === 0 ? "all browser tests passed" : `${failures} browser test(s) failed`);
+process.exit(failures === 0 ? 0 : 1);
