@@ -67,9 +67,9 @@ void release_held_prompt() {
 
 }  // namespace
 
-// A person at a terminal sees every line at once. Otherwise lines are buffered and handed on
-// before a read of stdin that has to wait, before every stderr line and at exit, so a reader
-// never waits for output already produced.
+// A person at a terminal sees every line and prompt at once. Otherwise output is buffered and
+// handed on before a read of stdin that has to wait (no bytes left in its buffer), before every
+// stderr line and at exit, so a reader never waits for output already produced.
 void end_line() {
   static const bool to_terminal = isatty(STDOUT_FILENO) == 1;
   if (to_terminal) flush_output();
@@ -108,8 +108,10 @@ void out_prompt(std::string_view text) {
     held_prompt = text;
     return;
   }
+  // Shown at once at a terminal; elsewhere the read that follows hands it on if it has to wait.
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-  flush_output();
+  if (std::cout.bad()) die_on_write_error();
+  end_line();
 }
 
 void err_line(std::string_view text) {

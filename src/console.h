@@ -14,7 +14,7 @@ namespace molvane {
 // Writes one line to stdout; every line of the program goes through here.
 template <class... Parts>
 void out_line(const Parts&... parts);
-// Writes a prompt (no newline) and makes it visible at once.
+// Writes a prompt (no newline); it is visible before the program waits for input.
 void out_prompt(std::string_view text);
 // Writes one line to stderr in one write, after everything already written to stdout.
 void err_line(std::string_view text);
