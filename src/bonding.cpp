@@ -1,8 +1,10 @@
 #include "bonding.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console.h"
 
@@ -45,18 +47,82 @@ struct chosen_pair {
   std::string product_name;
 };
 
+// Where partner value y stands against the values whose difference from x lies in the rule's band,
+// on one side of x. On each side the difference grows as y moves away from x, so those values form
+// one run; the differences are computed exactly as the passes compute them.
+struct band_side {
+  double x;
+  const bonding_rule* rule;
+  bool above;
+
+  placement operator()(double y) const {
+    if (above ? !(y > x) : !(y < x)) return above ? placement::before : placement::after;
+    const double d = std::fabs(x - y);
+    // An infinite bound is no bound: an infinite difference is far enough for the ionic pass.
+    const bool near_enough = std::isinf(rule->highest_difference) || d < rule->highest_difference;
+    const bool far_enough = d > rule->lowest_difference;
+    if (above) {
+      if (!far_enough) return placement::before;
+      return near_enough ? placement::inside : placement::after;
+    }
+    if (!near_enough) return placement::before;
+    return far_enough ? placement::inside : placement::after;
+  }
+};
+
+// Values equal to x: the covalent pass takes them whatever their difference.
+struct equal_to {
+  double x;
+
+  placement operator()(double y) const {
+    if (y < x) return placement::before;
+    if (x < y) return placement::after;
+    return placement::inside;
+  }
+};
+
+// The earliest live entry in list order whose value may bond with x under the rule, skipping the
+// first reactant's copies where the rule recognises itself by number; null if none.
+position earliest_candidate(Molvane::chemical_list& chemicals, const bonding_rule& rule,
+                            const Molvane::chemical& first) {
+  const value_index& by_value = chemicals.by_value();
+  const double x = first.electronegativity;
+  const bool skip_id = rule.self == self_test::same_id;
+  const indexed_entry* found[] = {
+      by_value.earliest(band_side{x, &rule, false}, skip_id, first.id),
+      by_value.earliest(band_side{x, &rule, true}, skip_id, first.id),
+      rule.accepts(x, x) ? by_value.earliest(equal_to{x}, skip_id, first.id) : nullptr,
+  };
+  const indexed_entry* earliest = nullptr;
+  for (const indexed_entry* e : found) {
+    if (e != nullptr && (earliest == nullptr || e->seq < earliest->seq)) earliest = e;
+  }
+  return earliest != nullptr ? Molvane::chemical_list::entry_of(*earliest) : nullptr;
+}
+
 // Takes the earliest first reactant with an acceptable partner, and for it the earliest partner.
-// The partner walk covers the whole list, so both (A, B) and (B, A) are candidates.
-bool find_pair(const Molvane::chemical_list& chemicals, const bonding_rule& rule,
-               chosen_pair& pair) {
+// The partner walk covers the whole list, so both (A, B) and (B, A) are candidates. Partners come
+// from the value index in list order; one that is passed over (a covalent product already listed)
+// is set aside while the walk goes on, so each costs a lookup, not a walk.
+bool find_pair(Molvane::chemical_list& chemicals, const bonding_rule& rule, chosen_pair& pair) {
+  std::vector<position> passed_over;
+  auto put_back_passed_over = [&] {
+    for (const position p : passed_over) chemicals.put_back(p);
+    passed_over.clear();
+  };
   for (position first = chemicals.front_live(); first != nullptr;
        first = chemicals.next_live(first)) {
     const Molvane::chemical& x = chemicals.at(first);
-    for (position partner = chemicals.front_live(); partner != nullptr;
-         partner = chemicals.next_live(partner)) {
-      if (is_self(chemicals, first, partner, rule.self)) continue;
+    for (;;) {
+      const position partner = earliest_candidate(chemicals, rule, x);
+      if (partner == nullptr) break;
       const Molvane::chemical& y = chemicals.at(partner);
-      if (!rule.accepts(x.electronegativity, y.electronegativity)) continue;
+      if (is_self(chemicals, first, partner, rule.self) ||
+          !rule.accepts(x.electronegativity, y.electronegativity)) {
+        passed_over.push_back(partner);
+        chemicals.set_aside(partner);
+        continue;
+      }
       if (rule.trace_and_skip_listed) {
         out_line("REACT0: ", x.name);
         out_line("REACT1: ", y.name);
@@ -65,10 +131,16 @@ bool find_pair(const Molvane::chemical_list& chemicals, const bonding_rule& rule
       std::string product_name = canonical_formula(x.name + y.name);
       // A covalent pair whose product is listed is passed over and the walk goes on, so a walk
       // that passes over every pair ends with none instead of meeting the same pairs again.
-      if (rule.trace_and_skip_listed && chemicals.find(product_name) != nullptr) continue;
+      if (rule.trace_and_skip_listed && chemicals.find(product_name) != nullptr) {
+        passed_over.push_back(partner);
+        chemicals.set_aside(partner);
+        continue;
+      }
+      put_back_passed_over();
       pair = {first, partner, std::move(product_name)};
       return true;
     }
+    put_back_passed_over();
   }
   return false;
 }
@@ -84,16 +156,26 @@ void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
 
 }  // namespace
 
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
+
 const bonding_rule kPolarCovalentRule = {"polar covalent",
                                          "test for polar covalent bonding...",
                                          polar_covalent_accepts,
+                                         0.5,
+                                         2.1,
                                          self_test::none,
                                          false,
                                          false};
-const bonding_rule kCovalentRule = {
-    "covalent", "test for covalent bonding...", covalent_accepts, self_test::same_id, true, false};
-const bonding_rule kIonicRule = {
-    "ionic", "test for ionic bonding...", ionic_accepts, self_test::same_entry, false, true};
+const bonding_rule kCovalentRule = {"covalent",
+                                    "test for covalent bonding...",
+                                    covalent_accepts,
+                                    -kNoBound,
+                                    0.2,
+                                    self_test::same_id,
+                                    true,
+                                    false};
+const bonding_rule kIonicRule = {"ionic",  "test for ionic bonding...", ionic_accepts, 2.0,
+                                 kNoBound, self_test::same_entry,       false,         true};
 
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
                      const bonding_rule& rule) {

@@ -20,6 +20,11 @@ struct bonding_rule {
   const char* opening_line;
   // Whether the pair with these electronegativities bonds under this pass.
   bool (*accepts)(double x1, double x2);
+  // The band of differences d = |x1 - x2| it takes apart from equal values, both bounds strict:
+  // lowest < d < highest, an infinite bound meaning none. The pair search uses it to find
+  // candidates; accepts decides.
+  double lowest_difference;
+  double highest_difference;
   // How the first reactant is kept from pairing with itself.
   self_test self;
   // Covalent: trace every accepted pair, pass over pairs whose product is listed.

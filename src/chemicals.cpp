@@ -32,6 +32,15 @@ std::int32_t append_digit(std::int32_t subscript, char digit) {
   return subscript * 10 + d;
 }
 
+// Symbols up to this length are looked up without asking how long the table's longest one is.
+constexpr std::size_t kShortSymbol = 8;
+
+std::size_t longest_symbol_of(const Molvane::element_map& elements) {
+  std::size_t longest = 1;
+  for (const auto& [symbol, element] : elements) longest = std::max(longest, symbol.size());
+  return longest;
+}
+
 }  // namespace
 
 Molvane::chemical::chemical() : id(sim->draw_chemical_id()) {}
@@ -85,6 +94,9 @@ struct Molvane::chemical_list::node {
   node* next = nullptr;
   node* live_prev = nullptr;
   node* live_next = nullptr;
+  // The entries of the same non-empty name, in list order.
+  node* same_prev = nullptr;
+  node* same_next = nullptr;
 };
 
 Molvane::chemical_list::chemical_list(const chemical_list& other) {
@@ -94,14 +106,53 @@ Molvane::chemical_list::chemical_list(const chemical_list& other) {
 Molvane::chemical_list& Molvane::chemical_list::operator=(const chemical_list& other) {
   if (this == &other) return *this;
   chemical_list copy(other);
-  std::swap(head_, copy.head_);
-  std::swap(tail_, copy.tail_);
-  std::swap(live_head_, copy.live_head_);
-  std::swap(live_tail_, copy.live_tail_);
-  std::swap(size_, copy.size_);
-  std::swap(next_seq_, copy.next_seq_);
-  by_name_.swap(copy.by_name_);
+  swap(copy);
   return *this;
+}
+
+Molvane::chemical_list::chemical_list(chemical_list&& other) noexcept {
+  swap(other);
+}
+
+Molvane::chemical_list& Molvane::chemical_list::operator=(chemical_list&& other) noexcept {
+  if (this == &other) return *this;
+  chemical_list taken(std::move(other));
+  swap(taken);
+  return *this;
+}
+
+void Molvane::chemical_list::swap(chemical_list& other) noexcept {
+  std::swap(head_, other.head_);
+  std::swap(tail_, other.tail_);
+  std::swap(live_head_, other.live_head_);
+  std::swap(live_tail_, other.live_tail_);
+  std::swap(size_, other.size_);
+  std::swap(next_seq_, other.next_seq_);
+  by_name_.swap(other.by_name_);
+  empty_named_.swap(other.empty_named_);
+  by_value_.swap(other.by_value_);
+}
+
+indexed_entry Molvane::chemical_list::as_indexed(position p) const {
+  return {p->seq, p->value.id, p};
+}
+
+const value_index& Molvane::chemical_list::by_value() {
+  if (by_value_ == nullptr) {
+    by_value_ = std::make_unique<value_index>();
+    for (position p = live_head_; p != nullptr; p = p->live_next) {
+      by_value_->insert(p->value.electronegativity, as_indexed(p));
+    }
+  }
+  return *by_value_;
+}
+
+void Molvane::chemical_list::set_aside(position p) {
+  by_value_->set_aside(p->value.electronegativity, p->seq, p->value.id);
+}
+
+void Molvane::chemical_list::put_back(position p) {
+  by_value_->insert(p->value.electronegativity, as_indexed(p));
 }
 
 Molvane::chemical_list::~chemical_list() {
@@ -125,9 +176,10 @@ const Molvane::chemical& Molvane::chemical_list::at(position p) const {
 }
 
 Molvane::chemical_list::position Molvane::chemical_list::find(const std::string& name) const {
+  if (name.empty()) return empty_named_.empty() ? nullptr : empty_named_.begin()->second;
   const auto found = by_name_.find(name);
   if (found == by_name_.end()) return nullptr;
-  return found->second.begin()->second;
+  return found->second.first;
 }
 
 void Molvane::chemical_list::push_back(const chemical& c) {
@@ -136,13 +188,19 @@ void Molvane::chemical_list::push_back(const chemical& c) {
   (tail_ != nullptr ? tail_->next : head_) = p;
   tail_ = p;
   ++size_;
-  if (!c.name.empty()) link_live_at_back(p);
+  if (!c.name.empty()) {
+    link_live_at_back(p);
+    if (by_value_ != nullptr) by_value_->insert(c.electronegativity, as_indexed(p));
+  }
   index(p);
 }
 
 void Molvane::chemical_list::erase(position p) {
   unindex(p);
-  if (!p->value.name.empty()) unlink_live(p);
+  if (!p->value.name.empty()) {
+    unlink_live(p);
+    if (by_value_ != nullptr) by_value_->erase(p->value.electronegativity, p->seq, p->value.id);
+  }
   (p->prev != nullptr ? p->prev->next : head_) = p->next;
   (p->next != nullptr ? p->next->prev : tail_) = p->prev;
   delete p;
@@ -158,6 +216,8 @@ void Molvane::chemical_list::clear() {
   head_ = tail_ = live_head_ = live_tail_ = nullptr;
   size_ = 0;
   by_name_.clear();
+  empty_named_.clear();
+  by_value_.reset();
 }
 
 void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
@@ -166,7 +226,10 @@ void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
 
 void Molvane::chemical_list::empty_entry(position p) {
   unindex(p);
-  if (!p->value.name.empty()) unlink_live(p);
+  if (!p->value.name.empty()) {
+    unlink_live(p);
+    if (by_value_ != nullptr) by_value_->erase(p->value.electronegativity, p->seq, p->value.id);
+  }
   p->value = chemical();
   index(p);
 }
@@ -186,13 +249,28 @@ void Molvane::chemical_list::unlink_live(position p) {
 }
 
 void Molvane::chemical_list::index(position p) {
-  by_name_[p->value.name].emplace(p->seq, p);
+  if (p->value.name.empty()) {
+    empty_named_.emplace(p->seq, p);
+    return;
+  }
+  same_name& chain = by_name_[p->value.name];
+  p->same_prev = chain.last;
+  p->same_next = nullptr;
+  (chain.last != nullptr ? chain.last->same_next : chain.first) = p;
+  chain.last = p;
 }
 
 void Molvane::chemical_list::unindex(position p) {
-  const auto entries = by_name_.find(p->value.name);
-  entries->second.erase(p->seq);
-  if (entries->second.empty()) by_name_.erase(entries);
+  if (p->value.name.empty()) {
+    empty_named_.erase(p->seq);
+    return;
+  }
+  const auto found = by_name_.find(p->value.name);
+  same_name& chain = found->second;
+  (p->same_prev != nullptr ? p->same_prev->same_next : chain.first) = p->same_next;
+  (p->same_next != nullptr ? p->same_next->same_prev : chain.last) = p->same_prev;
+  p->same_prev = p->same_next = nullptr;
+  if (chain.first == nullptr) by_name_.erase(found);
 }
 
 std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
@@ -214,12 +292,19 @@ double formula_electronegativity(const std::string& formula, const Molvane::elem
   // Symbols are matched greedily: a character and every lower-case letter after it. A text that
   // matches nothing stays pending and swallows the rest, so nothing after it is recognised.
   // The pending text is always a run of the formula, from pending_start to the current byte.
+  // Once the pending text is longer than every symbol it can match nothing more, whatever follows.
   const std::string_view text = formula;
   std::size_t pending_start = 0;
+  std::size_t longest_symbol = 0;
   double sum = 0.0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i + 1 < text.size() && is_lower(text[i + 1])) continue;
-    const auto found = elements.find(text.substr(pending_start, i + 1 - pending_start));
+    const std::size_t pending_length = i + 1 - pending_start;
+    if (pending_length > kShortSymbol) {
+      if (longest_symbol == 0) longest_symbol = longest_symbol_of(elements);
+      if (pending_length > longest_symbol) break;
+    }
+    const auto found = elements.find(text.substr(pending_start, pending_length));
     if (found == elements.end()) continue;
     sum += found->second.electronegativity;
     pending_start = i + 1;

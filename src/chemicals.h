@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "elements.h"
+#include "value_index.h"
 
 namespace molvane {
 
@@ -40,6 +42,8 @@ class Molvane::chemical_list {
   chemical_list() = default;
   chemical_list(const chemical_list& other);
   chemical_list& operator=(const chemical_list& other);
+  chemical_list(chemical_list&& other) noexcept;
+  chemical_list& operator=(chemical_list&& other) noexcept;
   ~chemical_list();
 
   // First entry in list order, or null.
@@ -68,14 +72,31 @@ class Molvane::chemical_list {
   // Replaces the entry's record by a newly built one (empty name, new number) in place.
   void empty_entry(position p);
 
+  // The live entries ordered by electronegativity, for the pair search; built on first use and
+  // kept up to date by the changes above from then on (copies start without one).
+  const value_index& by_value();
+  // The entry an index answer stands for.
+  static position entry_of(const indexed_entry& entry) {
+    return static_cast<position>(entry.where);
+  }
+  // Takes a live entry out of the value index for a moment; put_back returns it to its place.
+  void set_aside(position p);
+  void put_back(position p);
+
  private:
-  // Entries of one name, by insertion number: the first is the one a lookup finds.
-  using same_name = std::map<std::uint64_t, position>;
+  // Entries of one non-empty name, linked in list order: the first is the one a lookup finds.
+  // Names only ever change by emptying, so entries join a name's chain at its end.
+  struct same_name {
+    position first = nullptr;
+    position last = nullptr;
+  };
 
   void link_live_at_back(position p);
   void unlink_live(position p);
   void index(position p);
   void unindex(position p);
+  void swap(chemical_list& other) noexcept;
+  indexed_entry as_indexed(position p) const;
 
   position head_ = nullptr;
   position tail_ = nullptr;
@@ -84,6 +105,9 @@ class Molvane::chemical_list {
   std::size_t size_ = 0;
   std::uint64_t next_seq_ = 0;
   std::unordered_map<std::string, same_name> by_name_;
+  // Entries whose name is empty, by insertion number: emptying puts them anywhere in list order.
+  std::map<std::uint64_t, position> empty_named_;
+  std::unique_ptr<value_index> by_value_;
 };
 
 // The canonical form of a formula: symbols in byte order, equal symbols summed.

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console.h"
@@ -76,20 +77,23 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
     }
     working.push_back(chemicals.at(source));
   }
-  const chemical_list backup = working;
+  // The names are no longer needed; a reaction of a million of them should not keep them.
+  std::vector<std::string>().swap(names);
+  chemical_list backup = working;
 
   bool found = false;
   while (chemical_reaction(working, elements, target, found) > 0 && !found) {
   }
 
   const bool reached = holds(working, target);
+  // The lists are moved, not copied: they are not used again, and the outcome is the same.
   if (!reached) {
-    working = backup;
+    working = std::move(backup);
     out_line();
     out_line();
     out_line("unable to react chemicals...");
   }
-  chemicals = working;
+  chemicals = std::move(working);
   if (sim->observer != nullptr) sim->observer->reaction_ended(reached);
   out_line(chemicals.size(), " chemical reactions.");
 }

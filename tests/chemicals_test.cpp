@@ -83,6 +83,20 @@ TEST_F(chemicals_test, ElectronegativityScanMatchesLongerKeysLater) {
   // A pending text that matched nothing can still match a longer key.
   const Molvane::element_map elements = make_elements({{"QH", 1.0}, {"O", 2.0}});
   EXPECT_EQ(formula_electronegativity("QHO", elements), 3.0);
+  // Keys longer than the short symbols a scan looks up without checking: a pending text matches
+  // them up to the longest key's length, and the scan gives up only past it.
+  const std::string twelve = "Qabcdefghijk";
+  const std::string thirteen = "Qabcdefghijkl";
+  const Molvane::element_map long_keys =
+      make_elements({{"H", 1.0}, {twelve, 4.0}, {"Z" + std::string(8, '1'), 8.0}, {"O", 2.0}});
+  const std::vector<std::pair<std::string, double>> cases = {
+      {twelve + "H", 5.0},  {"H" + twelve + "O", 7.0}, {"Z11111111O", 10.0},
+      {"ZZ11111111O", 0.0}, {thirteen + "H", 0.0},     {"X" + std::string(100000, 'x') + "H", 0.0},
+      {"H2" + twelve, 1.0},
+  };
+  for (const auto& [formula, expected] : cases) {
+    EXPECT_EQ(formula_electronegativity(formula, long_keys), expected) << "formula: " << formula;
+  }
 }
 
 TEST_F(chemicals_test, CountsFollowAtoiClampedToThirtyTwoBits) {

@@ -1,5 +1,7 @@
 // Compares the indexed chemical list and the passes that use it with a straightforward walk over
 // a plain vector, on randomized lists: any divergence in order, lookups or pass outcome shows.
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,72 +106,96 @@ class differential_test : public console_test {
       }
     }
   }
+
+  // Random operations on a list and on the model side by side: pushes (with copies sharing an
+  // id), erasures, emptying, copies, and passes, comparing everything after each step.
+  void run_rounds(const std::vector<std::string>& names, const std::vector<double>& values,
+                  std::uint32_t seed, int rounds, int steps, int max_copies) {
+    const bonding_rule* rules[] = {&kPolarCovalentRule, &kCovalentRule, &kIonicRule};
+    const Molvane::element_map elements =
+        make_elements({{"H", 2.2}, {"O", 3.44}, {"Na", 0.9}, {"Cl", 3.2}, {"C", 2.5}, {"S", 2.6}});
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+
+    for (int round = 0; round < rounds; ++round) {
+      Molvane::chemical_list list;
+      model entries;
+      for (int step = 0; step < steps; ++step) {
+        const std::size_t op = pick(10);
+        if (op < 4 || entries.empty()) {
+          Molvane::chemical c;
+          c.name = names[pick(names.size())];
+          c.count = static_cast<std::int32_t>(pick(5)) - 1;
+          c.electronegativity = values[pick(values.size())];
+          // Copies share the id, as react's working lists hold them.
+          const std::size_t copies = pick(4) == 0 ? 1 + pick(max_copies) : 1;
+          for (std::size_t i = 0; i < copies; ++i) {
+            list.push_back(c);
+            entries.push_back(c);
+          }
+        } else if (op == 4) {
+          const std::string& name = names[pick(names.size())];
+          const int at = find_in(entries, name);
+          if (at >= 0) {
+            list.erase(list.find(name));
+            entries.erase(entries.begin() + at);
+          }
+        } else if (op == 5) {
+          const std::size_t at = pick(entries.size());
+          auto p = list.front();
+          for (std::size_t i = 0; i < at; ++i) p = list.next(p);
+          const std::int32_t counter = simulator.next_chemical_id;
+          list.empty_entry(p);
+          simulator.next_chemical_id = counter;
+          entries[at] = Molvane::chemical();
+        } else if (op == 6) {
+          Molvane::chemical_list copy;
+          copy = list;
+          list = copy;
+        } else {
+          const bonding_rule& rule = *rules[pick(3)];
+          const std::int32_t counter = simulator.next_chemical_id;
+          forget_output();
+          const int formed = run_bonding_pass(list, elements, rule);
+          const std::string lines = printed();
+          const std::int32_t drawn = simulator.next_chemical_id;
+          simulator.next_chemical_id = counter;
+          forget_output();
+          ASSERT_EQ(formed, reference_pass(entries, elements, rule));
+          ASSERT_EQ(lines, printed());
+          ASSERT_EQ(drawn, simulator.next_chemical_id);
+        }
+        expect_same(list, entries, names);
+      }
+    }
+  }
 };
 
 TEST_F(differential_test, IndexedListAndPassesMatchAStraightforwardWalk) {
   const std::vector<std::string> names = {"",    "H",  "O",    "Na", "Cl",  "C", "S",
                                           "ClH", "HO", "ClNa", "CS", "H2O", "0"};
   const std::vector<double> values = {0.0, 0.9, 2.2, 2.5, 2.6, 3.2, 3.44, 5.4};
-  const bonding_rule* rules[] = {&kPolarCovalentRule, &kCovalentRule, &kIonicRule};
-  const Molvane::element_map elements =
-      make_elements({{"H", 2.2}, {"O", 3.44}, {"Na", 0.9}, {"Cl", 3.2}, {"C", 2.5}, {"S", 2.6}});
-  std::mt19937 random(20261216);
-  auto pick = [&](std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-  };
+  run_rounds(names, values, 20261216, 200, 60, 2);
+}
 
-  for (int round = 0; round < 200; ++round) {
-    Molvane::chemical_list list;
-    model entries;
-    for (int step = 0; step < 60; ++step) {
-      const std::size_t op = pick(10);
-      if (op < 4 || entries.empty()) {
-        Molvane::chemical c;
-        c.name = names[pick(names.size())];
-        c.count = static_cast<std::int32_t>(pick(5)) - 1;
-        c.electronegativity = values[pick(values.size())];
-        list.push_back(c);
-        entries.push_back(c);
-        // A copy sharing the id, as react's working lists hold them.
-        if (pick(4) == 0) {
-          list.push_back(c);
-          entries.push_back(c);
-        }
-      } else if (op == 4) {
-        const std::string& name = names[pick(names.size())];
-        const int at = find_in(entries, name);
-        if (at >= 0) {
-          list.erase(list.find(name));
-          entries.erase(entries.begin() + at);
-        }
-      } else if (op == 5) {
-        const std::size_t at = pick(entries.size());
-        auto p = list.front();
-        for (std::size_t i = 0; i < at; ++i) p = list.next(p);
-        const std::int32_t counter = simulator.next_chemical_id;
-        list.empty_entry(p);
-        simulator.next_chemical_id = counter;
-        entries[at] = Molvane::chemical();
-      } else if (op == 6) {
-        Molvane::chemical_list copy;
-        copy = list;
-        list = copy;
-      } else {
-        const bonding_rule& rule = *rules[pick(3)];
-        const std::int32_t counter = simulator.next_chemical_id;
-        forget_output();
-        const int formed = run_bonding_pass(list, elements, rule);
-        const std::string lines = printed();
-        const std::int32_t drawn = simulator.next_chemical_id;
-        simulator.next_chemical_id = counter;
-        forget_output();
-        ASSERT_EQ(formed, reference_pass(entries, elements, rule));
-        ASSERT_EQ(lines, printed());
-        ASSERT_EQ(drawn, simulator.next_chemical_id);
-      }
-      expect_same(list, entries, names);
+// Values on and one ulp either side of every band edge, equal values, signed zeros, infinities
+// and NaN; many copies sharing an id; few names, so covalent products are often listed already.
+TEST_F(differential_test, ValueIndexAgreesOnBandEdgesCopiesAndOddValues) {
+  const std::vector<std::string> names = {"", "C", "S", "CS", "C2S2", "0"};
+  std::vector<double> values = {-0.0, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (const double base : {0.0, 1.0, 2.2}) {
+    for (const double edge : {0.0, 0.2, 0.5, 2.0, 2.1, -0.2, -0.5, -2.0, -2.1}) {
+      const double value = base + edge;
+      values.push_back(value);
+      values.push_back(std::nextafter(value, -1e9));
+      values.push_back(std::nextafter(value, 1e9));
     }
   }
+  run_rounds(names, values, 42, 300, 50, 6);
 }
 
 }  // namespace

@@ -1,0 +1,254 @@
+#include "value_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace molvane {
+
+namespace {
+
+// The entries of one value that carry one record number, in list order. Removing one only marks
+// it (where = null), so that an entry set aside for a moment can come back in its place; marked
+// entries are dropped once they are the majority.
+struct same_id_run {
+  std::vector<indexed_entry> entries;
+  std::size_t head = 0;
+  std::size_t removed = 0;
+
+  bool empty() const { return head == entries.size(); }
+  const indexed_entry& first() const { return entries[head]; }
+
+  std::vector<indexed_entry>::iterator find(std::uint64_t seq) {
+    return std::lower_bound(
+        entries.begin(), entries.end(), seq,
+        [](const indexed_entry& entry, std::uint64_t s) { return entry.seq < s; });
+  }
+
+  void add(const indexed_entry& entry) {
+    auto at = find(entry.seq);
+    if (at != entries.end() && at->seq == entry.seq) {
+      // An entry set aside comes back.
+      if (at->where == nullptr) --removed;
+      at->where = entry.where;
+    } else {
+      at = entries.insert(at, entry);
+    }
+    head = std::min(head, static_cast<std::size_t>(at - entries.begin()));
+  }
+
+  void remove(std::uint64_t seq, bool may_compact) {
+    const auto at = find(seq);
+    if (at == entries.end() || at->seq != seq || at->where == nullptr) return;
+    at->where = nullptr;
+    ++removed;
+    while (head < entries.size() && entries[head].where == nullptr) ++head;
+    if (may_compact && removed * 2 > entries.size()) {
+      std::erase_if(entries, [](const indexed_entry& entry) { return entry.where == nullptr; });
+      removed = 0;
+      head = 0;
+    }
+  }
+};
+
+}  // namespace
+
+struct value_index::node {
+  double key = 0.0;
+  std::uint32_t priority = 0;
+  node* left = nullptr;
+  node* right = nullptr;
+  // The entries of this value by record number.
+  std::map<std::int32_t, same_id_run> by_id;
+  // Each record number's first entry: (seq, id), in list order.
+  std::set<std::pair<std::uint64_t, std::int32_t>> heads;
+  // The two earliest entries with different numbers in this node's subtree.
+  earliest_two subtree;
+};
+
+value_index::value_index() = default;
+
+value_index::~value_index() {
+  destroy(root_);
+}
+
+void value_index::destroy(node* t) {
+  if (t == nullptr) return;
+  destroy(t->left);
+  destroy(t->right);
+  delete t;
+}
+
+value_index::earliest_two value_index::combine(const earliest_two& a, const earliest_two& b) {
+  const indexed_entry* candidates[] = {a.first, a.second, b.first, b.second};
+  earliest_two best;
+  for (const indexed_entry* c : candidates) {
+    if (c != nullptr && (best.first == nullptr || c->seq < best.first->seq)) best.first = c;
+  }
+  for (const indexed_entry* c : candidates) {
+    if (c == nullptr || c->id == best.first->id) continue;
+    if (best.second == nullptr || c->seq < best.second->seq) best.second = c;
+  }
+  return best;
+}
+
+value_index::earliest_two value_index::of_subtree(const node* t) {
+  return t != nullptr ? t->subtree : earliest_two{};
+}
+
+value_index::earliest_two value_index::of_bucket(const node* t) {
+  earliest_two best;
+  auto head = t->heads.begin();
+  if (head == t->heads.end()) return best;
+  best.first = &t->by_id.at(head->second).first();
+  if (++head != t->heads.end()) best.second = &t->by_id.at(head->second).first();
+  return best;
+}
+
+void value_index::update(node* t) {
+  t->subtree = combine(combine(of_subtree(t->left), of_bucket(t)), of_subtree(t->right));
+}
+
+value_index::node* value_index::insert_into(node* t, double value, const indexed_entry& entry,
+                                            std::uint32_t& seed) {
+  if (t == nullptr) {
+    // xorshift32: priorities only need to be spread, not secret.
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    t = new node;
+    t->key = value;
+    t->priority = seed;
+  }
+  if (value < t->key) {
+    t->left = insert_into(t->left, value, entry, seed);
+    if (t->left->priority > t->priority) {
+      node* l = t->left;
+      t->left = l->right;
+      l->right = t;
+      update(t);
+      t = l;
+    }
+  } else if (t->key < value) {
+    t->right = insert_into(t->right, value, entry, seed);
+    if (t->right->priority > t->priority) {
+      node* r = t->right;
+      t->right = r->left;
+      r->left = t;
+      update(t);
+      t = r;
+    }
+  } else {
+    same_id_run& run = t->by_id[entry.id];
+    if (!run.empty()) t->heads.erase({run.first().seq, entry.id});
+    run.add(entry);
+    t->heads.insert({run.first().seq, entry.id});
+  }
+  update(t);
+  return t;
+}
+
+value_index::node* value_index::join(node* left, node* right) {
+  if (left == nullptr) return right;
+  if (right == nullptr) return left;
+  if (left->priority > right->priority) {
+    left->right = join(left->right, right);
+    update(left);
+    return left;
+  }
+  right->left = join(left, right->left);
+  update(right);
+  return right;
+}
+
+value_index::node* value_index::erase_from(node* t, double value, std::uint64_t seq,
+                                           std::int32_t id, bool may_compact) {
+  if (t == nullptr) return nullptr;
+  if (value < t->key) {
+    t->left = erase_from(t->left, value, seq, id, may_compact);
+  } else if (t->key < value) {
+    t->right = erase_from(t->right, value, seq, id, may_compact);
+  } else {
+    const auto found = t->by_id.find(id);
+    if (found == t->by_id.end()) return t;
+    same_id_run& run = found->second;
+    t->heads.erase({run.first().seq, id});
+    run.remove(seq, may_compact);
+    if (run.empty()) {
+      t->by_id.erase(found);
+    } else {
+      t->heads.insert({run.first().seq, id});
+    }
+    if (t->by_id.empty()) {
+      node* rest = join(t->left, t->right);
+      delete t;
+      return rest;
+    }
+  }
+  update(t);
+  return t;
+}
+
+void value_index::insert(double value, const indexed_entry& entry) {
+  if (std::isnan(value)) return;
+  root_ = insert_into(root_, value, entry, seed_);
+}
+
+void value_index::erase(double value, std::uint64_t seq, std::int32_t id) {
+  if (std::isnan(value)) return;
+  root_ = erase_from(root_, value, seq, id, true);
+}
+
+void value_index::set_aside(double value, std::uint64_t seq, std::int32_t id) {
+  if (std::isnan(value)) return;
+  root_ = erase_from(root_, value, seq, id, false);
+}
+
+// The run is contiguous in value order, so below the node where it is first met the entries
+// inside form a suffix of the left subtree and a prefix of the right one: one path each.
+value_index::earliest_two value_index::within(const node* t, const void* state,
+                                              classifier_fn classify) {
+  if (t == nullptr) return {};
+  switch (classify(state, t->key)) {
+    case placement::before:
+      return within(t->right, state, classify);
+    case placement::after:
+      return within(t->left, state, classify);
+    case placement::inside:
+      break;
+  }
+  return combine(combine(within_suffix(t->left, state, classify), of_bucket(t)),
+                 within_prefix(t->right, state, classify));
+}
+
+value_index::earliest_two value_index::within_suffix(const node* t, const void* state,
+                                                     classifier_fn classify) {
+  if (t == nullptr) return {};
+  if (classify(state, t->key) == placement::before) {
+    return within_suffix(t->right, state, classify);
+  }
+  return combine(combine(within_suffix(t->left, state, classify), of_bucket(t)),
+                 of_subtree(t->right));
+}
+
+value_index::earliest_two value_index::within_prefix(const node* t, const void* state,
+                                                     classifier_fn classify) {
+  if (t == nullptr) return {};
+  if (classify(state, t->key) == placement::after) {
+    return within_prefix(t->left, state, classify);
+  }
+  return combine(combine(of_subtree(t->left), of_bucket(t)),
+                 within_prefix(t->right, state, classify));
+}
+
+const indexed_entry* value_index::pick(const earliest_two& best, bool skip_id,
+                                       std::int32_t id) const {
+  if (best.first == nullptr || !skip_id || best.first->id != id) return best.first;
+  return best.second;
+}
+
+const indexed_entry* value_index::earliest_in(const void* state, classifier_fn classify,
+                                              bool skip_id, std::int32_t other_than_id) const {
+  return pick(within(root_, state, classify), skip_id, other_than_id);
+}
+
+}  // namespace molvane
