@@ -100,11 +100,57 @@ position earliest_candidate(Molvane::chemical_list& chemicals, const bonding_rul
   return earliest != nullptr ? Molvane::chemical_list::entry_of(*earliest) : nullptr;
 }
 
+// What becomes of one candidate pair.
+enum class verdict { take, pass_over };
+
+// Applies the rule to a pair its search has met: a pair the rule does not take, or (covalent) one
+// whose product is listed already, is passed over; the covalent pass traces every pair it accepts.
+verdict consider(const Molvane::chemical_list& chemicals, const bonding_rule& rule, position first,
+                 position partner, std::string& product_name) {
+  if (is_self(chemicals, first, partner, rule.self)) return verdict::pass_over;
+  const Molvane::chemical& x = chemicals.at(first);
+  const Molvane::chemical& y = chemicals.at(partner);
+  if (!rule.accepts(x.electronegativity, y.electronegativity)) return verdict::pass_over;
+  if (rule.trace_and_skip_listed) {
+    out_line("REACT0: ", x.name);
+    out_line("REACT1: ", y.name);
+    out_line("DIFF: ", std::fabs(x.electronegativity - y.electronegativity));
+  }
+  product_name = canonical_formula(x.name + y.name);
+  // A covalent pair whose product is listed is passed over and the walk goes on, so a walk that
+  // passes over every pair ends with none instead of meeting the same pairs again.
+  if (rule.trace_and_skip_listed && chemicals.find(product_name) != nullptr) {
+    return verdict::pass_over;
+  }
+  return verdict::take;
+}
+
+// Lists with no more live entries than this are searched by walking them: for a few entries the
+// walk is cheaper than the index, and it needs none.
+constexpr std::size_t kWalkedLiveEntries = 16;
+
 // Takes the earliest first reactant with an acceptable partner, and for it the earliest partner.
-// The partner walk covers the whole list, so both (A, B) and (B, A) are candidates. Partners come
-// from the value index in list order; one that is passed over (a covalent product already listed)
-// is set aside while the walk goes on, so each costs a lookup, not a walk.
-bool find_pair(Molvane::chemical_list& chemicals, const bonding_rule& rule, chosen_pair& pair) {
+// The partner walk covers the whole list, so both (A, B) and (B, A) are candidates.
+bool find_pair_by_walk(Molvane::chemical_list& chemicals, const bonding_rule& rule,
+                       chosen_pair& pair) {
+  for (position first = chemicals.front_live(); first != nullptr;
+       first = chemicals.next_live(first)) {
+    for (position partner = chemicals.front_live(); partner != nullptr;
+         partner = chemicals.next_live(partner)) {
+      std::string product_name;
+      if (consider(chemicals, rule, first, partner, product_name) == verdict::take) {
+        pair = {first, partner, std::move(product_name)};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The same search on a longer list: partners come from the value index in list order, and one
+// that is passed over is set aside while the search goes on, so each costs a lookup, not a walk.
+bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& rule,
+                        chosen_pair& pair) {
   std::vector<position> passed_over;
   auto put_back_passed_over = [&] {
     for (const position p : passed_over) chemicals.put_back(p);
@@ -112,26 +158,11 @@ bool find_pair(Molvane::chemical_list& chemicals, const bonding_rule& rule, chos
   };
   for (position first = chemicals.front_live(); first != nullptr;
        first = chemicals.next_live(first)) {
-    const Molvane::chemical& x = chemicals.at(first);
     for (;;) {
-      const position partner = earliest_candidate(chemicals, rule, x);
+      const position partner = earliest_candidate(chemicals, rule, chemicals.at(first));
       if (partner == nullptr) break;
-      const Molvane::chemical& y = chemicals.at(partner);
-      if (is_self(chemicals, first, partner, rule.self) ||
-          !rule.accepts(x.electronegativity, y.electronegativity)) {
-        passed_over.push_back(partner);
-        chemicals.set_aside(partner);
-        continue;
-      }
-      if (rule.trace_and_skip_listed) {
-        out_line("REACT0: ", x.name);
-        out_line("REACT1: ", y.name);
-        out_line("DIFF: ", std::fabs(x.electronegativity - y.electronegativity));
-      }
-      std::string product_name = canonical_formula(x.name + y.name);
-      // A covalent pair whose product is listed is passed over and the walk goes on, so a walk
-      // that passes over every pair ends with none instead of meeting the same pairs again.
-      if (rule.trace_and_skip_listed && chemicals.find(product_name) != nullptr) {
+      std::string product_name;
+      if (consider(chemicals, rule, first, partner, product_name) == verdict::pass_over) {
         passed_over.push_back(partner);
         chemicals.set_aside(partner);
         continue;
@@ -143,6 +174,11 @@ bool find_pair(Molvane::chemical_list& chemicals, const bonding_rule& rule, chos
     put_back_passed_over();
   }
   return false;
+}
+
+bool find_pair(Molvane::chemical_list& chemicals, const bonding_rule& rule, chosen_pair& pair) {
+  if (chemicals.live_size() <= kWalkedLiveEntries) return find_pair_by_walk(chemicals, rule, pair);
+  return find_pair_by_index(chemicals, rule, pair);
 }
 
 void take_unit(Molvane::chemical_list& chemicals, position reactant) {

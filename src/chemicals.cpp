@@ -127,6 +127,7 @@ void Molvane::chemical_list::swap(chemical_list& other) noexcept {
   std::swap(live_head_, other.live_head_);
   std::swap(live_tail_, other.live_tail_);
   std::swap(size_, other.size_);
+  std::swap(live_size_, other.live_size_);
   std::swap(next_seq_, other.next_seq_);
   by_name_.swap(other.by_name_);
   empty_named_.swap(other.empty_named_);
@@ -215,6 +216,7 @@ void Molvane::chemical_list::clear() {
   }
   head_ = tail_ = live_head_ = live_tail_ = nullptr;
   size_ = 0;
+  live_size_ = 0;
   by_name_.clear();
   empty_named_.clear();
   by_value_.reset();
@@ -240,12 +242,14 @@ void Molvane::chemical_list::link_live_at_back(position p) {
   p->live_next = nullptr;
   (live_tail_ != nullptr ? live_tail_->live_next : live_head_) = p;
   live_tail_ = p;
+  ++live_size_;
 }
 
 void Molvane::chemical_list::unlink_live(position p) {
   (p->live_prev != nullptr ? p->live_prev->live_next : live_head_) = p->live_next;
   (p->live_next != nullptr ? p->live_next->live_prev : live_tail_) = p->live_prev;
   p->live_prev = p->live_next = nullptr;
+  --live_size_;
 }
 
 void Molvane::chemical_list::index(position p) {

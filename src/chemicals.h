@@ -60,6 +60,8 @@ class Molvane::chemical_list {
   position find(const std::string& name) const;
   // Number of entries, emptied ones included.
   std::size_t size() const { return size_; }
+  // Number of entries whose name is not empty.
+  std::size_t live_size() const { return live_size_; }
 
   // Appends a copy of c at the back.
   void push_back(const chemical& c);
@@ -103,6 +105,7 @@ class Molvane::chemical_list {
   position live_head_ = nullptr;
   position live_tail_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t live_size_ = 0;
   std::uint64_t next_seq_ = 0;
   std::unordered_map<std::string, same_name> by_name_;
   // Entries whose name is empty, by insertion number: emptying puts them anywhere in list order.

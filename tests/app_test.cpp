@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,11 @@ class shared_pipe {
 };
 
 TEST(OutputOrder, StdoutReachesThePipeBeforeEveryReadAndEveryStderrLine) {
+  // In a folder without an element table, wherever the tests run from.
+  const std::filesystem::path saved_dir = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "molvane_output_order";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
   Molvane simulator;
   sim = &simulator;
   shared_pipe shared;
@@ -241,6 +247,8 @@ TEST(OutputOrder, StdoutReachesThePipeBeforeEveryReadAndEveryStderrLine) {
   std::cin.rdbuf(saved_in);
   std::cin.clear();
   sim = nullptr;
+  std::filesystem::current_path(saved_dir);
+  std::filesystem::remove_all(dir);
 
   const std::string& pipe = shared.pipe;
   // Every prompt and line produced before a read is in the pipe before the read mark.
