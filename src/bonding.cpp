@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,7 +46,8 @@ struct chosen_pair {
   position first = nullptr;
   position partner = nullptr;
   // The product formula, put in canonical form once.
-  std::string product_name;
+  // The product formula's forms, as remembered for this pair of names.
+  const product_forms* product = nullptr;
 };
 
 // Where partner value y stands against the values whose difference from x lies in the rule's band,
@@ -100,13 +103,38 @@ position earliest_candidate(Molvane::chemical_list& chemicals, const bonding_rul
   return earliest != nullptr ? Molvane::chemical_list::entry_of(*earliest) : nullptr;
 }
 
+// Reactant names to product forms. The forms depend on the names alone, so they stay right for
+// the whole run; the memory is dropped when it has grown large.
+// Looked up by views of the names, so a lookup copies nothing.
+using name_pair = std::pair<std::string_view, std::string_view>;
+struct name_pair_hash {
+  using is_transparent = void;
+  std::size_t operator()(const name_pair& names) const {
+    const std::size_t h = std::hash<std::string_view>{}(names.first);
+    return h ^ (std::hash<std::string_view>{}(names.second) + 0x9e3779b97f4a7c15ULL + (h << 6) +
+                (h >> 2));
+  }
+  std::size_t operator()(const std::pair<std::string, std::string>& names) const {
+    return (*this)(name_pair(names.first, names.second));
+  }
+};
+struct name_pair_equal {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return std::string_view(a.first) == std::string_view(b.first) &&
+           std::string_view(a.second) == std::string_view(b.second);
+  }
+};
+constexpr std::size_t kRememberedPairs = 1 << 16;
+
 // What becomes of one candidate pair.
 enum class verdict { take, pass_over };
 
 // Applies the rule to a pair its search has met: a pair the rule does not take, or (covalent) one
 // whose product is listed already, is passed over; the covalent pass traces every pair it accepts.
 verdict consider(const Molvane::chemical_list& chemicals, const bonding_rule& rule, position first,
-                 position partner, std::string& product_name) {
+                 position partner, const product_forms*& product) {
   if (is_self(chemicals, first, partner, rule.self)) return verdict::pass_over;
   const Molvane::chemical& x = chemicals.at(first);
   const Molvane::chemical& y = chemicals.at(partner);
@@ -116,10 +144,10 @@ verdict consider(const Molvane::chemical_list& chemicals, const bonding_rule& ru
     out_line("REACT1: ", y.name);
     out_line("DIFF: ", std::fabs(x.electronegativity - y.electronegativity));
   }
-  product_name = canonical_formula(x.name + y.name);
+  product = &forms_of(x.name, y.name);
   // A covalent pair whose product is listed is passed over and the walk goes on, so a walk that
   // passes over every pair ends with none instead of meeting the same pairs again.
-  if (rule.trace_and_skip_listed && chemicals.find(product_name) != nullptr) {
+  if (rule.trace_and_skip_listed && chemicals.find(product->first) != nullptr) {
     return verdict::pass_over;
   }
   return verdict::take;
@@ -137,9 +165,9 @@ bool find_pair_by_walk(Molvane::chemical_list& chemicals, const bonding_rule& ru
        first = chemicals.next_live(first)) {
     for (position partner = chemicals.front_live(); partner != nullptr;
          partner = chemicals.next_live(partner)) {
-      std::string product_name;
-      if (consider(chemicals, rule, first, partner, product_name) == verdict::take) {
-        pair = {first, partner, std::move(product_name)};
+      const product_forms* product = nullptr;
+      if (consider(chemicals, rule, first, partner, product) == verdict::take) {
+        pair = {first, partner, product};
         return true;
       }
     }
@@ -161,14 +189,14 @@ bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& r
     for (;;) {
       const position partner = earliest_candidate(chemicals, rule, chemicals.at(first));
       if (partner == nullptr) break;
-      std::string product_name;
-      if (consider(chemicals, rule, first, partner, product_name) == verdict::pass_over) {
+      const product_forms* product = nullptr;
+      if (consider(chemicals, rule, first, partner, product) == verdict::pass_over) {
         passed_over.push_back(partner);
         chemicals.set_aside(partner);
         continue;
       }
       put_back_passed_over();
-      pair = {first, partner, std::move(product_name)};
+      pair = {first, partner, product};
       return true;
     }
     put_back_passed_over();
@@ -191,6 +219,20 @@ void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
 }
 
 }  // namespace
+
+const product_forms& forms_of(const std::string& first_reactant, const std::string& partner) {
+  static std::unordered_map<std::pair<std::string, std::string>, product_forms, name_pair_hash,
+                            name_pair_equal>
+      remembered;
+  const auto found = remembered.find(name_pair(first_reactant, partner));
+  if (found != remembered.end()) return found->second;
+  if (remembered.size() >= kRememberedPairs) remembered.clear();
+  product_forms forms;
+  forms.first = canonical_formula(first_reactant + partner);
+  forms.second = canonical_formula(forms.first);
+  forms.third = canonical_formula(forms.second);
+  return remembered.emplace(std::pair(first_reactant, partner), std::move(forms)).first->second;
+}
 
 constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
@@ -229,16 +271,17 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
     first_name = chemicals.at(pair.first).name;
     partner_name = chemicals.at(pair.partner).name;
   }
-  product.name = pair.product_name;
+  product.name = pair.product->first;
   product.count = 1;
   take_unit(chemicals, pair.first);
   take_unit(chemicals, pair.partner);
   empty_if_used_up(chemicals, pair.first);
   empty_if_used_up(chemicals, pair.partner);
-  product.compute_name();
+  // The second and third canonical forms, as compute_name would write them.
+  product.name = pair.product->second;
   if (rule.trace_and_skip_listed) out_line("TEMP_NAME=", product.name);
   product.electronegativity = formula_electronegativity(product.name, elements);
-  product.compute_name();
+  product.name = pair.product->third;
   add_chem(chemicals, product);
   if (observer != nullptr) observer->formed(rule.name, first_name, partner_name, product.name);
   product = Molvane::chemical();

@@ -1,6 +1,8 @@
 #ifndef MOLVANE_BONDING_H_
 #define MOLVANE_BONDING_H_
 
+#include <string>
+
 #include "chemicals.h"
 
 namespace molvane {
@@ -37,6 +39,19 @@ struct bonding_rule {
 extern const bonding_rule kPolarCovalentRule;
 extern const bonding_rule kCovalentRule;
 extern const bonding_rule kIonicRule;
+
+// A product formula as a pass writes it: the two reactants' names joined, after the first, the
+// second and the third canonical form (which differ where a symbol begins with a lower-case
+// letter: the form is not idempotent).
+struct product_forms {
+  std::string first;
+  std::string second;
+  std::string third;
+};
+
+// The product forms of two reactant names; remembered, since a reaction meets the same pairs again
+// and again.
+const product_forms& forms_of(const std::string& first_reactant, const std::string& partner);
 
 // Runs one bonding pass over the list: forms at most one product; returns 1 if it did, else 0.
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,

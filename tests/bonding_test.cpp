@@ -222,5 +222,25 @@ TEST_F(bonding_test, EmptyElementTableMakesEveryDistinctPairCovalent) {
   EXPECT_EQ(describe(list), "emptied 0 0; emptied 0 0; XY 1 0");
 }
 
+// The remembered product forms are the canonical form applied once, twice and three times, also
+// where it is not idempotent, and asking again gives the same forms.
+TEST(ProductForms, RememberedFormsAreTheCanonicalFormAppliedInTurn) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"Na", "Cl"},   {"c", "ab"}, {"1", "#"}, {"ab", "c"}, {"a", "bc"},
+      {"H2O", "OH2"}, {"", ""},    {"0", "0"}, {"Cl", "Na"}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [first, partner] : pairs) {
+      const product_forms& forms = forms_of(first, partner);
+      const std::string once = canonical_formula(first + partner);
+      const std::string twice = canonical_formula(once);
+      EXPECT_EQ(forms.first, once) << first << " + " << partner;
+      EXPECT_EQ(forms.second, twice) << first << " + " << partner;
+      EXPECT_EQ(forms.third, canonical_formula(twice)) << first << " + " << partner;
+    }
+  }
+  EXPECT_EQ(forms_of("c", "ab").third, "abc");
+  EXPECT_EQ(forms_of("1", "#").second, "#");
+}
+
 }  // namespace
 }  // namespace molvane::testing
