@@ -95,8 +95,10 @@ std::string& line_buffer() {
 
 void write_line(const std::string& line) {
   if (prompts_held) release_held_prompt();
-  std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
-  if (std::cout.bad()) die_on_write_error();
+  // Straight to the buffer: a line is the hot path of a long reaction, and the stream's sentry
+  // would only repeat checks made here.
+  const auto size = static_cast<std::streamsize>(line.size());
+  if (std::cout.rdbuf()->sputn(line.data(), size) != size) die_on_write_error();
   end_line();
 }
 
