@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,30 +102,23 @@ position earliest_candidate(Molvane::chemical_list& chemicals, const bonding_rul
   return earliest != nullptr ? Molvane::chemical_list::entry_of(*earliest) : nullptr;
 }
 
-// Reactant names to product forms. The forms depend on the names alone, so they stay right for
-// the whole run; the memory is dropped when it has grown large.
-// Looked up by views of the names, so a lookup copies nothing.
-using name_pair = std::pair<std::string_view, std::string_view>;
-struct name_pair_hash {
-  using is_transparent = void;
-  std::size_t operator()(const name_pair& names) const {
-    const std::size_t h = std::hash<std::string_view>{}(names.first);
-    return h ^ (std::hash<std::string_view>{}(names.second) + 0x9e3779b97f4a7c15ULL + (h << 6) +
-                (h >> 2));
-  }
-  std::size_t operator()(const std::pair<std::string, std::string>& names) const {
-    return (*this)(name_pair(names.first, names.second));
-  }
+// Reactant names to product forms, in a direct-mapped memory of fixed size: a long reaction meets
+// the same pairs again and again, while one that forms a new product every time must not pay for
+// a growing table. The forms depend on the names alone, so they stay right for the whole run.
+struct remembered_pair {
+  bool used = false;
+  std::string first_reactant;
+  std::string partner;
+  product_forms forms;
 };
-struct name_pair_equal {
-  using is_transparent = void;
-  template <class A, class B>
-  bool operator()(const A& a, const B& b) const {
-    return std::string_view(a.first) == std::string_view(b.first) &&
-           std::string_view(a.second) == std::string_view(b.second);
-  }
-};
-constexpr std::size_t kRememberedPairs = 1 << 16;
+constexpr std::size_t kRememberedPairs = 4096;
+
+std::size_t slot_of(std::string_view first_reactant, std::string_view partner) {
+  const std::size_t h = std::hash<std::string_view>{}(first_reactant);
+  const std::size_t mixed =
+      h ^ (std::hash<std::string_view>{}(partner) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+  return mixed % kRememberedPairs;
+}
 
 // What becomes of one candidate pair.
 enum class verdict { take, pass_over };
@@ -221,17 +213,21 @@ void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
 }  // namespace
 
 const product_forms& forms_of(const std::string& first_reactant, const std::string& partner) {
-  static std::unordered_map<std::pair<std::string, std::string>, product_forms, name_pair_hash,
-                            name_pair_equal>
-      remembered;
-  const auto found = remembered.find(name_pair(first_reactant, partner));
-  if (found != remembered.end()) return found->second;
-  if (remembered.size() >= kRememberedPairs) remembered.clear();
-  product_forms forms;
-  forms.first = canonical_formula(first_reactant + partner);
-  forms.second = canonical_formula(forms.first);
-  forms.third = canonical_formula(forms.second);
-  return remembered.emplace(std::pair(first_reactant, partner), std::move(forms)).first->second;
+  static std::vector<remembered_pair> remembered(kRememberedPairs);
+  remembered_pair& slot = remembered[slot_of(first_reactant, partner)];
+  if (slot.used && slot.first_reactant == first_reactant && slot.partner == partner) {
+    return slot.forms;
+  }
+  // Assigned into the slot's strings, which keep their capacity: a miss allocates nothing.
+  slot.used = true;
+  slot.first_reactant = first_reactant;
+  slot.partner = partner;
+  slot.forms.first = first_reactant;
+  slot.forms.first += partner;
+  slot.forms.first = canonical_formula(slot.forms.first);
+  slot.forms.second = canonical_formula(slot.forms.first);
+  slot.forms.third = canonical_formula(slot.forms.second);
+  return slot.forms;
 }
 
 constexpr double kNoBound = std::numeric_limits<double>::infinity();

@@ -50,7 +50,7 @@ struct product_forms {
 };
 
 // The product forms of two reactant names; remembered, since a reaction meets the same pairs again
-// and again.
+// and again. The reference holds until the next call.
 const product_forms& forms_of(const std::string& first_reactant, const std::string& partner);
 
 // Runs one bonding pass over the list: forms at most one product; returns 1 if it did, else 0.
