@@ -44,7 +44,6 @@ bool is_self(const Molvane::chemical_list& chemicals, position first, position p
 struct chosen_pair {
   position first = nullptr;
   position partner = nullptr;
-  // The product formula, put in canonical form once.
   // The product formula's forms, as remembered for this pair of names.
   const product_forms* product = nullptr;
 };
@@ -60,7 +59,7 @@ struct band_side {
   placement operator()(double y) const {
     if (above ? !(y > x) : !(y < x)) return above ? placement::before : placement::after;
     const double d = std::fabs(x - y);
-    // An infinite bound is no bound: an infinite difference is far enough for the ionic pass.
+    // An infinite upper bound is no bound: an infinite difference lies in the ionic band.
     const bool near_enough = std::isinf(rule->highest_difference) || d < rule->highest_difference;
     const bool far_enough = d > rule->lowest_difference;
     if (above) {
