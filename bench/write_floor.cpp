@@ -4,8 +4,8 @@
 //   write_floor FILE > OUTPUT
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
