@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -189,19 +188,11 @@ void Molvane::chemical_list::push_back(const chemical& c) {
   (tail_ != nullptr ? tail_->next : head_) = p;
   tail_ = p;
   ++size_;
-  if (!c.name.empty()) {
-    link_live_at_back(p);
-    if (by_value_ != nullptr) by_value_->insert(c.electronegativity, as_indexed(p));
-  }
   index(p);
 }
 
 void Molvane::chemical_list::erase(position p) {
   unindex(p);
-  if (!p->value.name.empty()) {
-    unlink_live(p);
-    if (by_value_ != nullptr) by_value_->erase(p->value.electronegativity, p->seq, p->value.id);
-  }
   (p->prev != nullptr ? p->prev->next : head_) = p->next;
   (p->next != nullptr ? p->next->prev : tail_) = p->prev;
   delete p;
@@ -228,10 +219,6 @@ void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
 
 void Molvane::chemical_list::empty_entry(position p) {
   unindex(p);
-  if (!p->value.name.empty()) {
-    unlink_live(p);
-    if (by_value_ != nullptr) by_value_->erase(p->value.electronegativity, p->seq, p->value.id);
-  }
   p->value = chemical();
   index(p);
 }
@@ -252,11 +239,15 @@ void Molvane::chemical_list::unlink_live(position p) {
   --live_size_;
 }
 
+// An entry is known to the lookups its name calls for: the empty-name map, or its name's chain,
+// the live order and (once built) the value index.
 void Molvane::chemical_list::index(position p) {
   if (p->value.name.empty()) {
     empty_named_.emplace(p->seq, p);
     return;
   }
+  link_live_at_back(p);
+  if (by_value_ != nullptr) by_value_->insert(p->value.electronegativity, as_indexed(p));
   same_name& chain = by_name_[p->value.name];
   p->same_prev = chain.last;
   p->same_next = nullptr;
@@ -269,6 +260,8 @@ void Molvane::chemical_list::unindex(position p) {
     empty_named_.erase(p->seq);
     return;
   }
+  unlink_live(p);
+  if (by_value_ != nullptr) by_value_->erase(p->value.electronegativity, p->seq, p->value.id);
   const auto found = by_name_.find(p->value.name);
   same_name& chain = found->second;
   (p->same_prev != nullptr ? p->same_prev->same_next : chain.first) = p->same_next;

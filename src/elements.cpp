@@ -88,13 +88,12 @@ std::string installed_table_path() {
 }
 
 table_report load_element_table(const std::string& path, Molvane::element_map& elements) {
-  const std::string shown_name = path;
   // Non-blocking, so that a FIFO cannot hold the start-up; only regular files are read.
   const open_file file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.fd() < 0) return unreadable(shown_name, std::strerror(errno));
+  if (file.fd() < 0) return unreadable(path, std::strerror(errno));
   struct stat status;
-  if (::fstat(file.fd(), &status) != 0) return unreadable(shown_name, std::strerror(errno));
-  if (!S_ISREG(status.st_mode)) return unreadable(shown_name, "not a regular file");
+  if (::fstat(file.fd(), &status) != 0) return unreadable(path, std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) return unreadable(path, "not a regular file");
 
   const Molvane::element_map before = elements;
   bool loaded_a_row = false;
@@ -106,16 +105,16 @@ table_report load_element_table(const std::string& path, Molvane::element_map& e
     if (in.bad()) {
       const int error = errno;
       elements = before;
-      return unreadable(shown_name, std::strerror(error != 0 ? error : EIO));
+      return unreadable(path, std::strerror(error != 0 ? error : EIO));
     }
   } catch (const std::bad_alloc&) {
     // Give the memory back before anything else needs it.
     elements.clear();
     elements = before;
-    return unreadable(shown_name, std::strerror(ENOMEM));
+    return unreadable(path, std::strerror(ENOMEM));
   }
-  if (!loaded_a_row) return {table_report::outcome::no_rows, shown_name, std::string()};
-  return {table_report::outcome::loaded, shown_name, std::string()};
+  if (!loaded_a_row) return {table_report::outcome::no_rows, path, std::string()};
+  return {table_report::outcome::loaded, path, std::string()};
 }
 
 std::string empty_table_warning(const table_report& report) {

@@ -1,6 +1,5 @@
 #include "reactions.h"
 
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
