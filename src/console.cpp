@@ -55,14 +55,22 @@ void check_input() {
 
 word_kind awaited = word_kind::command;
 bool prompts_held = false;
+// Empty unless a line editor has a prompt kept back.
 std::string held_prompt;
+
+// Puts text into stdout's buffer; a write that fails on the way ends the run. Straight to the
+// buffer: a line is the hot path of a long reaction, and the stream's sentry would only repeat
+// the check made here.
+void put_output(std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (std::cout.rdbuf()->sputn(text.data(), size) != size) die_on_write_error();
+}
 
 // A prompt kept back goes out ahead of any other output.
 void release_held_prompt() {
   if (held_prompt.empty()) return;
-  std::cout.write(held_prompt.data(), static_cast<std::streamsize>(held_prompt.size()));
+  put_output(held_prompt);
   held_prompt.clear();
-  if (std::cout.bad()) die_on_write_error();
 }
 
 }  // namespace
@@ -94,11 +102,8 @@ std::string& line_buffer() {
 }
 
 void write_line(const std::string& line) {
-  if (prompts_held) release_held_prompt();
-  // Straight to the buffer: a line is the hot path of a long reaction, and the stream's sentry
-  // would only repeat checks made here.
-  const auto size = static_cast<std::streamsize>(line.size());
-  if (std::cout.rdbuf()->sputn(line.data(), size) != size) die_on_write_error();
+  release_held_prompt();
+  put_output(line);
   end_line();
 }
 
@@ -111,13 +116,12 @@ void out_prompt(std::string_view text) {
     return;
   }
   // Shown at once at a terminal; elsewhere the read that follows hands it on if it has to wait.
-  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (std::cout.bad()) die_on_write_error();
+  put_output(text);
   end_line();
 }
 
 void err_line(std::string_view text) {
-  if (prompts_held) release_held_prompt();
+  release_held_prompt();
   flush_output();
   std::string line(text);
   line += '\n';
@@ -220,6 +224,19 @@ fd_input_buffer::int_type fd_input_buffer::underflow() {
   }
   if (got == 0) return traits_type::eof();
   setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+  return traits_type::to_int_type(*gptr());
+}
+
+line_input::int_type line_input::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (ended_) return traits_type::eof();
+  flush_output();
+  if (!next_line(line_)) {
+    ended_ = true;
+    return traits_type::eof();
+  }
+  line_ += '\n';
+  setg(line_.data(), line_.data(), line_.data() + line_.size());
   return traits_type::to_int_type(*gptr());
 }
 

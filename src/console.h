@@ -88,6 +88,21 @@ class fd_input_buffer : public std::streambuf {
   std::vector<char> buffer_;
 };
 
+// Standard input taken a line at a time from a front end (a line editor, a page). A read that
+// finds no bytes left first hands stdout's output on, so the prompt shows, then asks for the next
+// line and gives it to the word reads with its newline. Once no line comes, the input stays ended,
+// as a file's end does.
+class line_input : public std::streambuf {
+ protected:
+  // The next line, without its newline; false when the input has ended.
+  virtual bool next_line(std::string& line) = 0;
+  int_type underflow() override;
+
+ private:
+  std::string line_;
+  bool ended_ = false;
+};
+
 // The standard streams of a real run, for as long as it lives: stdout and stderr through
 // fd_output_buffer, stdin through fd_input_buffer (or another reader given to it).
 class console_session {

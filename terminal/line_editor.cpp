@@ -68,23 +68,14 @@ std::vector<std::string> line_editor::candidates(const std::string& line_before,
   return completions(awaited_word(), line_before, partial, *chemicals_, *elements_);
 }
 
-line_editor::int_type line_editor::underflow() {
-  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  // Once the person has ended the input (Ctrl-D), it stays ended, as a file's end does.
-  if (ended_) return traits_type::eof();
-  flush_output();
-  const std::string prompt = take_held_prompt();
-  char* line = readline(prompt.c_str());
-  if (line == nullptr) {
-    ended_ = true;
-    return traits_type::eof();
-  }
-  line_ = line;
-  std::free(line);
-  remember(line_);
-  line_ += '\n';
-  setg(line_.data(), line_.data(), line_.data() + line_.size());
-  return traits_type::to_int_type(*gptr());
+bool line_editor::next_line(std::string& line) {
+  // Ctrl-D on an empty line makes readline return null: the end of the input.
+  char* read = readline(take_held_prompt().c_str());
+  if (read == nullptr) return false;
+  line = read;
+  std::free(read);
+  remember(line);
+  return true;
 }
 
 void line_editor::remember(const std::string& line) {

@@ -1,18 +1,18 @@
 #ifndef MOLVANE_TERMINAL_LINE_EDITOR_H_
 #define MOLVANE_TERMINAL_LINE_EDITOR_H_
 
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "chemicals.h"
+#include "console.h"
 
 namespace molvane {
 
 // Standard input read from a person at a terminal through libedit: each line is edited with
 // Emacs keys, recalled from this session's history and completed with Tab, then handed to the
 // program's word reads with its newline. The prompt the program writes is shown by the editor.
-class line_editor : public std::streambuf, public session_observer {
+class line_editor : public line_input, public session_observer {
  public:
   line_editor();
   ~line_editor() override;
@@ -27,15 +27,14 @@ class line_editor : public std::streambuf, public session_observer {
                                       const std::string& partial) const;
 
  protected:
-  int_type underflow() override;
+  // Reads a line with libedit, showing the prompt the program holds back.
+  bool next_line(std::string& line) override;
 
  private:
   // Adds a non-empty line that differs from the one before it.
   void remember(const std::string& line);
 
-  std::string line_;
   std::string last_remembered_;
-  bool ended_ = false;
   const Molvane::chemical_list* chemicals_ = nullptr;
   const Molvane::element_map* elements_ = nullptr;
 };

@@ -31,29 +31,17 @@ EM_JS(void, page_panel, (const char* kind, const char* json), {
 
 namespace {
 
-// Standard input: each underflow waits for the next line entered in the page, after everything
-// written so far, the prompt included, has reached the page.
-class page_input : public std::streambuf {
+// Standard input: each line is the next one entered in the page, waited for without blocking the
+// page (Asyncify).
+class page_input : public molvane::line_input {
  protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (ended_) return traits_type::eof();
-    molvane::flush_output();
-    char* line = page_next_line();
-    if (line == nullptr) {
-      ended_ = true;
-      return traits_type::eof();
-    }
-    line_ = line;
-    std::free(line);
-    line_ += '\n';
-    setg(line_.data(), line_.data(), line_.data() + line_.size());
-    return traits_type::to_int_type(*gptr());
+  bool next_line(std::string& line) override {
+    char* entered = page_next_line();
+    if (entered == nullptr) return false;
+    line = entered;
+    std::free(entered);
+    return true;
   }
-
- private:
-  std::string line_;
-  bool ended_ = false;
 };
 
 // Standard output or error: bytes go to the page in blocks. While the program runs without
