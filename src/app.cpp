@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "build_info.h"
 #include "console.h"
@@ -10,8 +11,6 @@
 namespace molvane {
 
 namespace {
-
-enum class command { input, show, react, clear, remove, quit, help, none, bad_choice };
 
 struct command_row {
   const char* keyword;
@@ -60,16 +59,6 @@ constexpr const char* kHelpSummary[] = {
     "quit -- quit this program.",
     "help -- show help information.",
 };
-
-command command_for(const std::string& word) {
-  if (word.empty()) return command::none;
-  for (const command_row& row : kCommandTable) {
-    const std::string_view keyword = row.keyword;
-    const bool fits = row.prefix ? word.compare(0, keyword.size(), keyword) == 0 : word == keyword;
-    if (fits) return row.named;
-  }
-  return command::bad_choice;
-}
 
 void write_banner() {
   out_line(">>>Molvane");
@@ -140,6 +129,22 @@ int run_program(int argc, char** argv, const front_end& front) {
   const int status = console.finish();
   sim = nullptr;
   return status;
+}
+
+command command_for(const std::string& word) {
+  if (word.empty()) return command::none;
+  for (const command_row& row : kCommandTable) {
+    const std::string_view keyword = row.keyword;
+    const bool fits = row.prefix ? word.compare(0, keyword.size(), keyword) == 0 : word == keyword;
+    if (fits) return row.named;
+  }
+  return command::bad_choice;
+}
+
+std::vector<std::string_view> command_words() {
+  std::vector<std::string_view> words;
+  for (const command_row& row : kCommandTable) words.push_back(row.keyword);
+  return words;
 }
 
 std::string normalise_build_date(std::string_view date) {

@@ -4,10 +4,19 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reactions.h"
 
 namespace molvane {
+
+// What a command word names.
+enum class command { input, show, react, clear, remove, quit, help, none, bad_choice };
+
+// The command a word names, by the command table: some keywords need only begin the word.
+command command_for(const std::string& word);
+// The command table's keywords, in its order; each is also a help topic.
+std::vector<std::string_view> command_words();
 
 // Version shown in the start-up banner.
 inline constexpr const char* MOLVANE_VERSION = "1.0";

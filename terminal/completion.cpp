@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app.h"
+
 namespace molvane {
 
 namespace {
-
-constexpr const char* kCommandWords[] = {"input",  "show", "react", "clear", "remove",
-                                         "delete", "exit", "quit",  "help",  "info"};
 
 bool begins_with(std::string_view word, std::string_view start) {
   return word.substr(0, start.size()) == start;
@@ -18,14 +17,19 @@ bool begins_with(std::string_view word, std::string_view start) {
 word_kind after(word_kind kind, const std::string& word) {
   switch (kind) {
     case word_kind::command:
-      if (begins_with(word, "input")) return word_kind::formula;
-      if (begins_with(word, "react")) return word_kind::react_target;
-      if (begins_with(word, "remove") || begins_with(word, "delete")) {
-        return word_kind::removed_name;
+      switch (command_for(word)) {
+        case command::input:
+          return word_kind::formula;
+        case command::react:
+          return word_kind::react_target;
+        case command::remove:
+          return word_kind::removed_name;
+        case command::help:
+          // On one line, a blank always follows the help word, so a topic comes next.
+          return word_kind::topic;
+        default:
+          return word_kind::command;
       }
-      // On one line, a blank always follows the help word, so a topic comes next.
-      if (begins_with(word, "help") || begins_with(word, "info")) return word_kind::topic;
-      return word_kind::command;
     case word_kind::formula:
       return word_kind::count;
     case word_kind::react_target:
@@ -84,7 +88,7 @@ std::vector<std::string> completions(word_kind awaited, std::string_view line_be
   switch (kind_at_cursor(awaited, line_before)) {
     case word_kind::command:
     case word_kind::topic:
-      candidates.assign(std::begin(kCommandWords), std::end(kCommandWords));
+      for (const std::string_view word : command_words()) candidates.emplace_back(word);
       break;
     case word_kind::removed_name:
     case word_kind::react_target:
