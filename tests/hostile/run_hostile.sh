@@ -6,6 +6,7 @@ set -u
 program=$1
 case_name=$2
 shipped_elements="$(cd "$(dirname "$0")/../.." && pwd)/elements.csv"
+source "$(dirname "$0")/../unprivileged.sh"
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -126,14 +127,7 @@ case "$case_name" in
     chmod 000 "$work/run/elements.csv"
     table_session
     if [ "$(id -u)" -eq 0 ]; then
-      # Root reads any file; run as an unprivileged user so the file really cannot be opened.
-      # The program is copied where that user can reach it; without a way to switch, skip.
-      cp "$program" "$work/molvane"
-      chmod 755 "$work/molvane"
-      unprivileged() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
-      unprivileged "$work/molvane" -noprompt </dev/null >/dev/null 2>&1 || exit 77
-      run_unprivileged() { unprivileged "$work/molvane" "$@"; }
-      program=run_unprivileged
+      program=$(unprivileged_program "$program" "$work") || exit $?
     fi
     expect_like_no_table "$work/in"
     ;;

@@ -12,6 +12,7 @@ case_name=$3
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 shipped_elements="$root/elements.csv"
 expected_salt="$root/tests/examples/salt/stdout"
+source "$root/tests/unprivileged.sh"
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -165,15 +166,7 @@ case "$case_name" in
     cp "$shipped_elements" elements.csv
     chmod 000 elements.csv
     if [ "$(id -u)" -eq 0 ]; then
-      # Root reads any file: drop to an unprivileged user, from a copy that user can run.
-      cp "$program" "$work/molvane"
-      chmod 755 "$work/molvane"
-      setpriv --reuid=65534 --regid=65534 --clear-groups "$work/molvane" </dev/null \
-        >/dev/null 2>&1 || skip "cannot switch to an unprivileged user"
-      printf '#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups %s "$@"\n' \
-        "$work/molvane" >"$work/as-nobody"
-      chmod 755 "$work/as-nobody"
-      program="$work/as-nobody"
+      program=$(unprivileged_program "$program" "$work") || exit $?
     fi
     expect_table_warning "molvane: warning: cannot read elements.csv: Permission denied$consequence"
     ;;
