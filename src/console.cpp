@@ -57,6 +57,8 @@ word_kind awaited = word_kind::command;
 bool prompts_held = false;
 // Empty unless a line editor has a prompt kept back.
 std::string held_prompt;
+// stdout's buffer when it is the console's own, which lines may be written into in place.
+fd_output_buffer* own_stdout = nullptr;
 
 // Puts text into stdout's buffer; a write that fails on the way ends the run. Straight to the
 // buffer: a line is the hot path of a long reaction, and the stream's sentry would only repeat
@@ -90,10 +92,27 @@ void flush_output() {
 
 namespace detail {
 
-void append(std::string& line, double value) {
+std::size_t format_double(char* out, double value) {
+  // snprintf ends with a NUL, which may not fit in the 32 bytes; "%g" never needs more than 13.
   char text[32];
   const int length = std::snprintf(text, sizeof text, "%g", value);
-  line.append(text, static_cast<std::size_t>(length));
+  std::memcpy(out, text, static_cast<std::size_t>(length));
+  return static_cast<std::size_t>(length);
+}
+
+char* output_room(std::size_t n) {
+  if (own_stdout == nullptr || std::cout.rdbuf() != own_stdout || !held_prompt.empty()) {
+    return nullptr;
+  }
+  if (n > kOutputCapacity) return nullptr;
+  char* const at = own_stdout->room(n);
+  if (at == nullptr) die_on_write_error();
+  return at;
+}
+
+void line_written(char* end) {
+  own_stdout->commit(end);
+  end_line();
 }
 
 std::string& line_buffer() {
@@ -164,6 +183,12 @@ fd_output_buffer::fd_output_buffer(int fd, std::size_t capacity) : fd_(fd), buff
 
 fd_output_buffer::~fd_output_buffer() {
   drain();
+}
+
+char* fd_output_buffer::room(std::size_t n) {
+  if (n > buffer_.size()) return nullptr;
+  if (n > static_cast<std::size_t>(epptr() - pptr()) && !drain()) return nullptr;
+  return pptr();
 }
 
 bool fd_output_buffer::drain() {
@@ -250,9 +275,11 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
       saved_in_(std::cin.rdbuf(input != nullptr ? input : &in_)) {
   // Reads flush stdout themselves, and only when they have to wait.
   std::cin.tie(nullptr);
+  if (output == nullptr) own_stdout = &out_;
 }
 
 console_session::~console_session() {
+  if (own_stdout == &out_) own_stdout = nullptr;
   std::cout.rdbuf(saved_out_);
   std::cerr.rdbuf(saved_err_);
   std::cin.rdbuf(saved_in_);

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -56,6 +57,12 @@ class fd_output_buffer : public std::streambuf {
  public:
   fd_output_buffer(int fd, std::size_t capacity);
   ~fd_output_buffer() override;
+
+  // Where n more bytes can be written in place, handing the buffer on first if it lacks the room;
+  // null if n exceeds the buffer or the descriptor refused the bytes (errno set).
+  char* room(std::size_t n);
+  // Takes the bytes written into the room up to end.
+  void commit(char* end) { pbump(static_cast<int>(end - pptr())); }
 
  protected:
   int_type overflow(int_type c) override;
@@ -129,32 +136,91 @@ class console_session {
 namespace detail {
 // Pieces of a line: text, a character, a whole number, or a double written as an output stream
 // writes it by default (six significant digits, general notation).
-inline void append(std::string& line, std::string_view text) {
-  line.append(text);
+inline std::string_view piece(std::string_view text) {
+  return text;
 }
-inline void append(std::string& line, char c) {
-  line.push_back(c);
+inline char piece(char c) {
+  return c;
 }
-void append(std::string& line, double value);
+template <class T>
+requires std::is_arithmetic_v<T> T piece(T value) {
+  return value;
+}
+
+// The most bytes a piece can take.
+inline std::size_t bound(std::string_view text) {
+  return text.size();
+}
+inline std::size_t bound(char) {
+  return 1;
+}
+template <class T>
+requires std::is_arithmetic_v<T> std::size_t bound(T) {
+  return 32;
+}
+
+// Writes a double as the stream would into out, which has room for 32 bytes; returns its length.
+std::size_t format_double(char* out, double value);
+
+// Writes a piece at at and moves at past it.
+inline void put(char*& at, std::string_view text) {
+  if (text.empty()) return;
+  std::memcpy(at, text.data(), text.size());
+  at += text.size();
+}
+inline void put(char*& at, char c) {
+  *at++ = c;
+}
+inline void put(char*& at, double value) {
+  at += format_double(at, value);
+}
 template <class T>
 requires std::is_integral_v<T>
-void append(std::string& line, T value) {
-  char digits[24];
-  line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+void put(char*& at, T value) {
+  at = std::to_chars(at, at + 32, value).ptr;
 }
-// The line being assembled; reused so that writing a line allocates nothing.
+
+// Room for n bytes straight in stdout's buffer, when stdout is the console's own and no prompt is
+// held back; null otherwise.
+char* output_room(std::size_t n);
+// Takes the bytes written into the room up to end as a line, then applies the flush policy.
+void line_written(char* end);
+
+// The line being assembled where there is no room to write it in place; reused so that writing a
+// line allocates nothing.
 std::string& line_buffer();
 // Writes an assembled line in one piece, then applies the flush policy.
 void write_line(const std::string& line);
+
+// Appends a piece to an assembled line.
+template <class Piece>
+void append(std::string& line, const Piece& piece) {
+  const std::size_t size = line.size();
+  line.resize(size + bound(piece));
+  char* at = line.data() + size;
+  put(at, piece);
+  line.resize(static_cast<std::size_t>(at - line.data()));
+}
+
+template <class... Pieces>
+void write_pieces(const Pieces&... pieces) {
+  if (char* at = output_room((std::size_t{1} + ... + bound(pieces)))) {
+    (put(at, pieces), ...);
+    *at++ = '\n';
+    line_written(at);
+    return;
+  }
+  std::string& line = line_buffer();
+  line.clear();
+  (append(line, pieces), ...);
+  line.push_back('\n');
+  write_line(line);
+}
 }  // namespace detail
 
 template <class... Parts>
 void out_line(const Parts&... parts) {
-  std::string& line = detail::line_buffer();
-  line.clear();
-  (detail::append(line, parts), ...);
-  line.push_back('\n');
-  detail::write_line(line);
+  detail::write_pieces(detail::piece(parts)...);
 }
 
 }  // namespace molvane
