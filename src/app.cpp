@@ -77,7 +77,7 @@ void show(const Molvane::chemical_list& chemicals) {
   out_line("chemical list:");
   out_line("name\tcount");
   for (auto p = chemicals.front(); p != nullptr; p = chemicals.next(p)) {
-    const Molvane::chemical& c = chemicals.at(p);
+    const chemical_view c = chemicals.at(p);
     if (!c.name.empty() && c.count >= 1) out_line(c.name, '\t', c.count);
   }
 }

@@ -41,11 +41,13 @@ bool is_self(const Molvane::chemical_list& chemicals, position first, position p
   return false;
 }
 
+struct remembered_pair;
+
 struct chosen_pair {
   position first = nullptr;
   position partner = nullptr;
   // The product formula's forms, as remembered for this pair of names.
-  const product_forms* product = nullptr;
+  remembered_pair* product = nullptr;
 };
 
 // Where partner value y stands against the values whose difference from x lies in the rule's band,
@@ -85,7 +87,7 @@ struct equal_to {
 // The earliest live entry in list order whose value may bond with x under the rule, skipping the
 // first reactant's copies where the rule recognises itself by number; null if none.
 position earliest_candidate(Molvane::chemical_list& chemicals, const bonding_rule& rule,
-                            const Molvane::chemical& first) {
+                            const chemical_view& first) {
   const value_index& by_value = chemicals.by_value();
   const double x = first.electronegativity;
   const bool skip_id = rule.self == self_test::same_id;
@@ -109,14 +111,38 @@ struct remembered_pair {
   std::string first_reactant;
   std::string partner;
   product_forms forms;
+  // name_hash of the first and the third form.
+  std::uint32_t first_hash = 0;
+  std::uint32_t third_hash = 0;
+  // The product's electronegativity, valid while the element table of that steady era lasts.
+  double electronegativity = 0.0;
+  std::uint64_t electronegativity_era = 0;
 };
 constexpr std::size_t kRememberedPairs = 4096;
 
-std::size_t slot_of(std::string_view first_reactant, std::string_view partner) {
-  const std::size_t h = std::hash<std::string_view>{}(first_reactant);
-  const std::size_t mixed =
-      h ^ (std::hash<std::string_view>{}(partner) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-  return mixed % kRememberedPairs;
+remembered_pair& remembered_for(const chemical_view& first_reactant, const chemical_view& partner);
+
+// The table held steady, and its era: each steady_elements starts a new one; 0 means none.
+const Molvane::element_map* steady_table = nullptr;
+std::uint64_t steady_era = 0;
+std::uint64_t last_era = 0;
+
+// The product's electronegativity as the scan of its second form gives it; while the element
+// table is held steady, each pair's is scanned once per era.
+double product_electronegativity(remembered_pair& product, const Molvane::element_map& elements) {
+  const bool steady = steady_era != 0 && steady_table == &elements;
+  if (steady && product.electronegativity_era == steady_era) return product.electronegativity;
+  const double value = formula_electronegativity(product.forms.second, elements);
+  if (steady) {
+    product.electronegativity = value;
+    product.electronegativity_era = steady_era;
+  }
+  return value;
+}
+
+std::size_t slot_of(std::uint32_t first_reactant_hash, std::uint32_t partner_hash) {
+  const std::uint64_t h = first_reactant_hash;
+  return (h ^ (partner_hash + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) % kRememberedPairs;
 }
 
 // What becomes of one candidate pair.
@@ -125,20 +151,21 @@ enum class verdict { take, pass_over };
 // Applies the rule to a pair its search has met: a pair the rule does not take, or (covalent) one
 // whose product is listed already, is passed over; the covalent pass traces every pair it accepts.
 verdict consider(const Molvane::chemical_list& chemicals, const bonding_rule& rule, position first,
-                 position partner, const product_forms*& product) {
+                 position partner, remembered_pair*& product) {
   if (is_self(chemicals, first, partner, rule.self)) return verdict::pass_over;
-  const Molvane::chemical& x = chemicals.at(first);
-  const Molvane::chemical& y = chemicals.at(partner);
+  const chemical_view x = chemicals.at(first);
+  const chemical_view y = chemicals.at(partner);
   if (!rule.accepts(x.electronegativity, y.electronegativity)) return verdict::pass_over;
   if (rule.trace_and_skip_listed) {
     out_line("REACT0: ", x.name);
     out_line("REACT1: ", y.name);
     out_line("DIFF: ", std::fabs(x.electronegativity - y.electronegativity));
   }
-  product = &forms_of(x.name, y.name);
+  product = &remembered_for(x, y);
   // A covalent pair whose product is listed is passed over and the walk goes on, so a walk that
   // passes over every pair ends with none instead of meeting the same pairs again.
-  if (rule.trace_and_skip_listed && chemicals.find(product->first) != nullptr) {
+  if (rule.trace_and_skip_listed &&
+      chemicals.find(product->forms.first, product->first_hash) != nullptr) {
     return verdict::pass_over;
   }
   return verdict::take;
@@ -156,7 +183,7 @@ bool find_pair_by_walk(Molvane::chemical_list& chemicals, const bonding_rule& ru
        first = chemicals.next_live(first)) {
     for (position partner = chemicals.front_live(); partner != nullptr;
          partner = chemicals.next_live(partner)) {
-      const product_forms* product = nullptr;
+      remembered_pair* product = nullptr;
       if (consider(chemicals, rule, first, partner, product) == verdict::take) {
         pair = {first, partner, product};
         return true;
@@ -180,7 +207,7 @@ bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& r
     for (;;) {
       const position partner = earliest_candidate(chemicals, rule, chemicals.at(first));
       if (partner == nullptr) break;
-      const product_forms* product = nullptr;
+      remembered_pair* product = nullptr;
       if (consider(chemicals, rule, first, partner, product) == verdict::pass_over) {
         passed_over.push_back(partner);
         chemicals.set_aside(partner);
@@ -211,22 +238,46 @@ void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
 
 }  // namespace
 
-const product_forms& forms_of(const std::string& first_reactant, const std::string& partner) {
+namespace {
+
+remembered_pair& remembered_for(const chemical_view& first_reactant, const chemical_view& partner) {
   static std::vector<remembered_pair> remembered(kRememberedPairs);
-  remembered_pair& slot = remembered[slot_of(first_reactant, partner)];
-  if (slot.used && slot.first_reactant == first_reactant && slot.partner == partner) {
-    return slot.forms;
+  remembered_pair& slot = remembered[slot_of(first_reactant.name_hash, partner.name_hash)];
+  if (slot.used && slot.first_reactant == first_reactant.name && slot.partner == partner.name) {
+    return slot;
   }
   // Assigned into the slot's strings, which keep their capacity: a miss allocates nothing.
   slot.used = true;
-  slot.first_reactant = first_reactant;
-  slot.partner = partner;
-  slot.forms.first = first_reactant;
-  slot.forms.first += partner;
+  slot.first_reactant = first_reactant.name;
+  slot.partner = partner.name;
+  slot.forms.first = first_reactant.name;
+  slot.forms.first += partner.name;
   slot.forms.first = canonical_formula(slot.forms.first);
   slot.forms.second = canonical_formula(slot.forms.first);
   slot.forms.third = canonical_formula(slot.forms.second);
-  return slot.forms;
+  slot.first_hash = name_hash(slot.forms.first);
+  slot.third_hash = name_hash(slot.forms.third);
+  slot.electronegativity_era = 0;
+  return slot;
+}
+
+}  // namespace
+
+const product_forms& forms_of(const std::string& first_reactant, const std::string& partner) {
+  return remembered_for({first_reactant, 0, 0.0, 0, name_hash(first_reactant)},
+                        {partner, 0, 0.0, 0, name_hash(partner)})
+      .forms;
+}
+
+steady_elements::steady_elements(const Molvane::element_map& elements)
+    : outer_table_(steady_table), outer_era_(steady_era) {
+  steady_table = &elements;
+  steady_era = ++last_era;
+}
+
+steady_elements::~steady_elements() {
+  steady_table = outer_table_;
+  steady_era = outer_era_;
 }
 
 constexpr double kNoBound = std::numeric_limits<double>::infinity();
@@ -252,8 +303,9 @@ const bonding_rule kIonicRule = {"ionic",  "test for ionic bonding...", ionic_ac
 
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
                      const bonding_rule& rule) {
-  // Built before anything else, so every call draws a number even when nothing bonds.
-  Molvane::chemical product;
+  // The product record is built before anything else, so every call draws a number even when
+  // nothing bonds.
+  const std::int32_t product_id = sim->draw_chemical_id();
   out_line(rule.opening_line);
   chosen_pair pair;
   if (!find_pair(chemicals, rule, pair)) return 0;
@@ -266,20 +318,20 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
     first_name = chemicals.at(pair.first).name;
     partner_name = chemicals.at(pair.partner).name;
   }
-  product.name = pair.product->first;
-  product.count = 1;
   take_unit(chemicals, pair.first);
   take_unit(chemicals, pair.partner);
   empty_if_used_up(chemicals, pair.first);
   empty_if_used_up(chemicals, pair.partner);
-  // The second and third canonical forms, as compute_name would write them.
-  product.name = pair.product->second;
-  if (rule.trace_and_skip_listed) out_line("TEMP_NAME=", product.name);
-  product.electronegativity = formula_electronegativity(product.name, elements);
-  product.name = pair.product->third;
-  add_chem(chemicals, product);
-  if (observer != nullptr) observer->formed(rule.name, first_name, partner_name, product.name);
-  product = Molvane::chemical();
+  // The product's name after its second and third canonical form, as compute_name writes them;
+  // the remembered forms spare building it step by step.
+  const product_forms& forms = pair.product->forms;
+  if (rule.trace_and_skip_listed) out_line("TEMP_NAME=", forms.second);
+  const double electronegativity = product_electronegativity(*pair.product, elements);
+  add_chem(chemicals,
+           chemical_view{forms.third, 1, electronegativity, product_id, pair.product->third_hash});
+  if (observer != nullptr) observer->formed(rule.name, first_name, partner_name, forms.third);
+  // The product record is reset for the next pass, which draws a number.
+  sim->draw_chemical_id();
   if (rule.extra_partner_decrease) take_unit(chemicals, pair.partner);
   return 1;
 }

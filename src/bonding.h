@@ -1,6 +1,7 @@
 #ifndef MOLVANE_BONDING_H_
 #define MOLVANE_BONDING_H_
 
+#include <cstdint>
 #include <string>
 
 #include "chemicals.h"
@@ -52,6 +53,20 @@ struct product_forms {
 // The product forms of two reactant names; remembered, since a reaction meets the same pairs again
 // and again. The reference holds until the next call.
 const product_forms& forms_of(const std::string& first_reactant, const std::string& partner);
+
+// While one lives, the element table given stays as it is (a reaction never changes it), so the
+// passes may remember each product's electronegativity instead of scanning its formula again.
+class steady_elements {
+ public:
+  explicit steady_elements(const Molvane::element_map& elements);
+  ~steady_elements();
+  steady_elements(const steady_elements&) = delete;
+  steady_elements& operator=(const steady_elements&) = delete;
+
+ private:
+  const Molvane::element_map* outer_table_;
+  std::uint64_t outer_era_;
+};
 
 // Runs one bonding pass over the list: forms at most one product; returns 1 if it did, else 0.
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -85,21 +87,19 @@ std::string canonical_formula(const std::string& name) {
   return canonical;
 }
 
-struct Molvane::chemical_list::node {
-  chemical value;
-  // Insertion number: orders entries of equal name.
-  std::uint64_t seq = 0;
-  node* prev = nullptr;
-  node* next = nullptr;
-  node* live_prev = nullptr;
-  node* live_next = nullptr;
-  // The entries of the same non-empty name, in list order.
-  node* same_prev = nullptr;
-  node* same_next = nullptr;
-};
+template <class T>
+std::uint32_t Molvane::chemical_list::block_store<T>::push(T value) {
+  if (size_ % kBlock == 0 && size_ / kBlock == blocks_.size()) {
+    blocks_.emplace_back();
+    // The first block grows as it fills, so a short list stays small; later ones come whole.
+    if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+  }
+  blocks_.back().push_back(std::move(value));
+  return size_++;
+}
 
 Molvane::chemical_list::chemical_list(const chemical_list& other) {
-  for (position p = other.front(); p != nullptr; p = other.next(p)) push_back(p->value);
+  for (position p = other.front(); p != nullptr; p = other.next(p)) push_back(other.at(p));
 }
 
 Molvane::chemical_list& Molvane::chemical_list::operator=(const chemical_list& other) {
@@ -120,154 +120,303 @@ Molvane::chemical_list& Molvane::chemical_list::operator=(chemical_list&& other)
   return *this;
 }
 
+Molvane::chemical_list::~chemical_list() = default;
+
 void Molvane::chemical_list::swap(chemical_list& other) noexcept {
-  std::swap(head_, other.head_);
-  std::swap(tail_, other.tail_);
+  slots_.swap(other.slots_);
+  records_.swap(other.records_);
+  std::swap(free_records_, other.free_records_);
+  std::swap(front_, other.front_);
   std::swap(live_head_, other.live_head_);
   std::swap(live_tail_, other.live_tail_);
   std::swap(size_, other.size_);
   std::swap(live_size_, other.live_size_);
-  std::swap(next_seq_, other.next_seq_);
-  by_name_.swap(other.by_name_);
-  empty_named_.swap(other.empty_named_);
+  std::swap(erased_, other.erased_);
+  std::swap(empty_named_, other.empty_named_);
+  std::swap(first_empty_named_, other.first_empty_named_);
+  buckets_.swap(other.buckets_);
+  std::swap(names_, other.names_);
   by_value_.swap(other.by_value_);
 }
 
-indexed_entry Molvane::chemical_list::as_indexed(position p) const {
-  return {p->seq, p->value.id, p};
+Molvane::chemical_list::position Molvane::chemical_list::front() const {
+  for (std::uint32_t s = front_; s < slots_.size(); ++s) {
+    if (slots_[s].record != kErased) return position(s);
+  }
+  return nullptr;
+}
+
+Molvane::chemical_list::position Molvane::chemical_list::next(position p) const {
+  for (std::uint32_t s = p.slot() + 1; s < slots_.size(); ++s) {
+    if (slots_[s].record != kErased) return position(s);
+  }
+  return nullptr;
+}
+
+const std::string& Molvane::chemical_list::no_name() {
+  static const std::string empty;
+  return empty;
+}
+
+std::uint32_t Molvane::chemical_list::no_name_hash() {
+  static const std::uint32_t hash = name_hash("");
+  return hash;
+}
+
+bool Molvane::chemical_list::is_live(std::uint32_t slot) const {
+  const std::uint32_t r = slots_[slot].record;
+  return r != kNoRecord && r != kErased && !records_[r].name.empty();
+}
+
+Molvane::chemical_list::position Molvane::chemical_list::find(std::string_view name,
+                                                              std::uint32_t hash) const {
+  if (name.empty()) return position(first_empty_named_);
+  if (names_ == 0) return nullptr;
+  const std::uint32_t r = buckets_[bucket_of(name, hash)];
+  return r == kNone ? nullptr : position(records_[r].slot);
+}
+
+void Molvane::chemical_list::push_back(const chemical& c) {
+  push_back(view_of(c));
+}
+
+void Molvane::chemical_list::push_back(const chemical_view& c) {
+  append(c.name, c.name_hash, c.count, c.electronegativity, c.id);
+}
+
+// The name comes by value: it may be a view into this very list, which the new record can move.
+void Molvane::chemical_list::append(std::string name, std::uint32_t hash, std::int32_t count,
+                                    double electronegativity, std::int32_t id) {
+  // Slot numbers stand for list order in the value index, so they must never wrap.
+  if (slots_.size() >= kErased) throw std::length_error("chemical list too long");
+  std::uint32_t r = kNoRecord;
+  // Only a name or a value (+0.0 is what an emptied entry holds) needs a record.
+  if (!name.empty() || electronegativity != 0.0 || std::signbit(electronegativity)) {
+    r = new_record();
+    records_[r].name = std::move(name);
+    records_[r].hash = hash;
+    records_[r].electronegativity = electronegativity;
+  }
+  const std::uint32_t s = slots_.push({id, count, r});
+  if (r != kNoRecord) records_[r].slot = s;
+  ++size_;
+  index(s);
+}
+
+std::uint32_t Molvane::chemical_list::new_record() {
+  if (free_records_ == kNone) return records_.push({});
+  const std::uint32_t r = free_records_;
+  free_records_ = records_[r].slot;
+  return r;
+}
+
+void Molvane::chemical_list::free_record(std::uint32_t index) {
+  entry_record& r = records_[index];
+  // Swapped out rather than cleared, so a long name's storage is given back now.
+  std::string().swap(r.name);
+  r.slot = free_records_;
+  free_records_ = index;
+}
+
+void Molvane::chemical_list::erase(position p) {
+  const std::uint32_t s = p.slot();
+  unindex(s);
+  entry_slot& entry = slots_[s];
+  if (entry.record != kNoRecord) free_record(entry.record);
+  entry.record = kErased;
+  --size_;
+  ++erased_;
+  while (front_ < slots_.size() && slots_[front_].record == kErased) ++front_;
+  // Erased slots are skipped by every walk; once they are the majority the list is packed, so
+  // a walk never costs more than twice its entries.
+  if (erased_ > size_) pack();
+}
+
+void Molvane::chemical_list::pack() {
+  chemical_list packed(*this);
+  const bool indexed = by_value_ != nullptr;
+  swap(packed);
+  if (indexed) by_value();
+}
+
+void Molvane::chemical_list::clear() {
+  chemical_list none;
+  swap(none);
+}
+
+void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
+  entry_slot& entry = slots_[p.slot()];
+  entry.count = saturating_add(entry.count, delta);
+}
+
+void Molvane::chemical_list::empty_entry(position p) {
+  const std::uint32_t s = p.slot();
+  unindex(s);
+  entry_slot& entry = slots_[s];
+  if (entry.record != kNoRecord) free_record(entry.record);
+  const chemical emptied;
+  entry = {emptied.id, emptied.count, kNoRecord};
+  index(s);
+}
+
+indexed_entry Molvane::chemical_list::as_indexed(std::uint32_t slot) const {
+  return {slot, slots_[slot].id, true};
 }
 
 const value_index& Molvane::chemical_list::by_value() {
   if (by_value_ == nullptr) {
     by_value_ = std::make_unique<value_index>();
-    for (position p = live_head_; p != nullptr; p = p->live_next) {
-      by_value_->insert(p->value.electronegativity, as_indexed(p));
+    for (std::uint32_t s = live_head_; s != kNone; s = record_at(s).live_next) {
+      by_value_->insert(record_at(s).electronegativity, as_indexed(s));
     }
   }
   return *by_value_;
 }
 
 void Molvane::chemical_list::set_aside(position p) {
-  by_value_->set_aside(p->value.electronegativity, p->seq, p->value.id);
+  const std::uint32_t s = p.slot();
+  by_value_->set_aside(record_at(s).electronegativity, s, slots_[s].id);
 }
 
 void Molvane::chemical_list::put_back(position p) {
-  by_value_->insert(p->value.electronegativity, as_indexed(p));
+  const std::uint32_t s = p.slot();
+  by_value_->insert(record_at(s).electronegativity, as_indexed(s));
 }
 
-Molvane::chemical_list::~chemical_list() {
-  clear();
-}
-
-Molvane::chemical_list::position Molvane::chemical_list::next(position p) const {
-  return p->next;
-}
-
-Molvane::chemical_list::position Molvane::chemical_list::front_live() const {
-  return live_head_;
-}
-
-Molvane::chemical_list::position Molvane::chemical_list::next_live(position p) const {
-  return p->live_next;
-}
-
-const Molvane::chemical& Molvane::chemical_list::at(position p) const {
-  return p->value;
-}
-
-Molvane::chemical_list::position Molvane::chemical_list::find(const std::string& name) const {
-  if (name.empty()) return empty_named_.empty() ? nullptr : empty_named_.begin()->second;
-  const auto found = by_name_.find(name);
-  if (found == by_name_.end()) return nullptr;
-  return found->second.first;
-}
-
-void Molvane::chemical_list::push_back(const chemical& c) {
-  position p = new node{c, next_seq_++};
-  p->prev = tail_;
-  (tail_ != nullptr ? tail_->next : head_) = p;
-  tail_ = p;
-  ++size_;
-  index(p);
-}
-
-void Molvane::chemical_list::erase(position p) {
-  unindex(p);
-  (p->prev != nullptr ? p->prev->next : head_) = p->next;
-  (p->next != nullptr ? p->next->prev : tail_) = p->prev;
-  delete p;
-  --size_;
-}
-
-void Molvane::chemical_list::clear() {
-  for (position p = head_; p != nullptr;) {
-    position next = p->next;
-    delete p;
-    p = next;
-  }
-  head_ = tail_ = live_head_ = live_tail_ = nullptr;
-  size_ = 0;
-  live_size_ = 0;
-  by_name_.clear();
-  empty_named_.clear();
-  by_value_.reset();
-}
-
-void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
-  p->value.count = saturating_add(p->value.count, delta);
-}
-
-void Molvane::chemical_list::empty_entry(position p) {
-  unindex(p);
-  p->value = chemical();
-  index(p);
-}
-
-void Molvane::chemical_list::link_live_at_back(position p) {
+void Molvane::chemical_list::link_live_at_back(std::uint32_t s) {
   // Names never become non-empty again, so live entries only ever join at the back.
-  p->live_prev = live_tail_;
-  p->live_next = nullptr;
-  (live_tail_ != nullptr ? live_tail_->live_next : live_head_) = p;
-  live_tail_ = p;
+  entry_record& r = record_at(s);
+  r.live_prev = live_tail_;
+  r.live_next = kNone;
+  (live_tail_ != kNone ? record_at(live_tail_).live_next : live_head_) = s;
+  live_tail_ = s;
   ++live_size_;
 }
 
-void Molvane::chemical_list::unlink_live(position p) {
-  (p->live_prev != nullptr ? p->live_prev->live_next : live_head_) = p->live_next;
-  (p->live_next != nullptr ? p->live_next->live_prev : live_tail_) = p->live_prev;
-  p->live_prev = p->live_next = nullptr;
+void Molvane::chemical_list::unlink_live(std::uint32_t s) {
+  entry_record& r = record_at(s);
+  (r.live_prev != kNone ? record_at(r.live_prev).live_next : live_head_) = r.live_next;
+  (r.live_next != kNone ? record_at(r.live_next).live_prev : live_tail_) = r.live_prev;
+  r.live_prev = r.live_next = kNone;
   --live_size_;
 }
 
-// An entry is known to the lookups its name calls for: the empty-name map, or its name's chain,
+// An entry is known to the lookups its name calls for: the empty-name count, or its name's chain,
 // the live order and (once built) the value index.
-void Molvane::chemical_list::index(position p) {
-  if (p->value.name.empty()) {
-    empty_named_.emplace(p->seq, p);
+void Molvane::chemical_list::index(std::uint32_t s) {
+  if (!is_live(s)) {
+    note_empty_named(s);
     return;
   }
-  link_live_at_back(p);
-  if (by_value_ != nullptr) by_value_->insert(p->value.electronegativity, as_indexed(p));
-  same_name& chain = by_name_[p->value.name];
-  p->same_prev = chain.last;
-  p->same_next = nullptr;
-  (chain.last != nullptr ? chain.last->same_next : chain.first) = p;
-  chain.last = p;
+  link_live_at_back(s);
+  if (by_value_ != nullptr) by_value_->insert(record_at(s).electronegativity, as_indexed(s));
+  join_same_name(s);
 }
 
-void Molvane::chemical_list::unindex(position p) {
-  if (p->value.name.empty()) {
-    empty_named_.erase(p->seq);
+void Molvane::chemical_list::unindex(std::uint32_t s) {
+  if (!is_live(s)) {
+    forget_empty_named(s);
     return;
   }
-  unlink_live(p);
-  if (by_value_ != nullptr) by_value_->erase(p->value.electronegativity, p->seq, p->value.id);
-  const auto found = by_name_.find(p->value.name);
-  same_name& chain = found->second;
-  (p->same_prev != nullptr ? p->same_prev->same_next : chain.first) = p->same_next;
-  (p->same_next != nullptr ? p->same_next->same_prev : chain.last) = p->same_prev;
-  p->same_prev = p->same_next = nullptr;
-  if (chain.first == nullptr) by_name_.erase(found);
+  unlink_live(s);
+  if (by_value_ != nullptr) {
+    by_value_->erase(record_at(s).electronegativity, s, slots_[s].id);
+  }
+  leave_same_name(s);
+}
+
+void Molvane::chemical_list::note_empty_named(std::uint32_t s) {
+  ++empty_named_;
+  first_empty_named_ = std::min(first_empty_named_, s);
+}
+
+void Molvane::chemical_list::forget_empty_named(std::uint32_t s) {
+  --empty_named_;
+  if (s != first_empty_named_) return;
+  // Only a direct erase comes here (a typed name is never empty); the next one is after it.
+  first_empty_named_ = kNone;
+  if (empty_named_ == 0) return;
+  for (std::uint32_t t = s + 1; t < slots_.size(); ++t) {
+    const std::uint32_t r = slots_[t].record;
+    if (r != kErased && (r == kNoRecord || records_[r].name.empty())) {
+      first_empty_named_ = t;
+      return;
+    }
+  }
+}
+
+void Molvane::chemical_list::join_same_name(std::uint32_t s) {
+  entry_record& r = record_at(s);
+  r.same_next = kNone;
+  if (names_ + 1 > buckets_.size() / 2) grow_buckets();
+  const std::size_t bucket = bucket_of(r.name, r.hash);
+  if (buckets_[bucket] == kNone) {
+    buckets_[bucket] = slots_[s].record;
+    ++names_;
+    r.same_prev = s;
+    return;
+  }
+  entry_record& first = records_[buckets_[bucket]];
+  const std::uint32_t last = first.same_prev;
+  record_at(last).same_next = s;
+  r.same_prev = last;
+  first.same_prev = s;
+}
+
+void Molvane::chemical_list::leave_same_name(std::uint32_t s) {
+  entry_record& r = record_at(s);
+  const std::size_t bucket = bucket_of(r.name, r.hash);
+  entry_record& first = records_[buckets_[bucket]];
+  if (&first == &r) {
+    if (r.same_next == kNone) {
+      free_bucket(bucket);
+      --names_;
+      return;
+    }
+    entry_record& second = record_at(r.same_next);
+    second.same_prev = r.same_prev;
+    buckets_[bucket] = slots_[r.same_next].record;
+    return;
+  }
+  record_at(r.same_prev).same_next = r.same_next;
+  (r.same_next != kNone ? record_at(r.same_next) : first).same_prev = r.same_prev;
+}
+
+std::size_t Molvane::chemical_list::bucket_of(std::string_view name, std::uint32_t hash) const {
+  const std::size_t mask = buckets_.size() - 1;
+  for (std::size_t b = hash & mask;; b = (b + 1) & mask) {
+    const std::uint32_t r = buckets_[b];
+    if (r == kNone || (records_[r].hash == hash && records_[r].name == name)) return b;
+  }
+}
+
+void Molvane::chemical_list::grow_buckets() {
+  std::vector<std::uint32_t> old(std::max<std::size_t>(16, buckets_.size() * 2), kNone);
+  old.swap(buckets_);
+  const std::size_t mask = buckets_.size() - 1;
+  for (const std::uint32_t r : old) {
+    if (r == kNone) continue;
+    std::size_t b = records_[r].hash & mask;
+    while (buckets_[b] != kNone) b = (b + 1) & mask;
+    buckets_[b] = r;
+  }
+}
+
+// Linear probing without tombstones: the names after the freed bucket that would be found
+// through it move back into it.
+void Molvane::chemical_list::free_bucket(std::size_t bucket) {
+  const std::size_t mask = buckets_.size() - 1;
+  std::size_t hole = bucket;
+  for (std::size_t b = (hole + 1) & mask; buckets_[b] != kNone; b = (b + 1) & mask) {
+    const std::size_t home = records_[buckets_[b]].hash & mask;
+    // The name in b may fill the hole when its home is not cyclically within (hole, b].
+    const bool home_after_hole =
+        hole <= b ? (home > hole && home <= b) : (home > hole || home <= b);
+    if (home_after_hole) continue;
+    buckets_[hole] = buckets_[b];
+    hole = b;
+  }
+  buckets_[hole] = kNone;
 }
 
 std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
@@ -309,9 +458,17 @@ double formula_electronegativity(const std::string& formula, const Molvane::elem
   return sum;
 }
 
+chemical_view view_of(const Molvane::chemical& c) {
+  return {c.name, c.count, c.electronegativity, c.id, name_hash(c.name)};
+}
+
 void add_chem(Molvane::chemical_list& chemicals, const Molvane::chemical& c) {
+  add_chem(chemicals, view_of(c));
+}
+
+void add_chem(Molvane::chemical_list& chemicals, const chemical_view& c) {
   out_line("add_chem(", c.name, ")");
-  const Molvane::chemical_list::position existing = chemicals.find(c.name);
+  const Molvane::chemical_list::position existing = chemicals.find(c.name, c.name_hash);
   if (existing != nullptr) {
     chemicals.add_count(existing, c.count);
   } else {

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "elements.h"
 #include "value_index.h"
@@ -29,15 +31,57 @@ struct Molvane::chemical {
   std::int32_t id;
 };
 
+// A quick hash of a chemical name, for the list's name table and the passes' memory.
+inline std::uint32_t name_hash(std::string_view name) {
+  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
+  std::uint64_t h = 0xcbf29ce484222325ULL ^ name.size();
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
+  h = (h ^ tail) * kMultiplier;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// An entry of a chemical list as it stands; the name is valid until the list next changes.
+struct chemical_view {
+  const std::string& name;
+  std::int32_t count;
+  double electronegativity;
+  std::int32_t id;
+  // name_hash(name), which the list keeps, so that lookups by this name need not work it out.
+  std::uint32_t name_hash;
+};
+
 // Chemicals in insertion order. Entries change only through the list, so it can keep its
 // lookups consistent; an emptied entry keeps its place but takes no further part in bonding.
 // Besides the order of all entries it keeps the order of the live ones (non-empty name) and an
 // index by name, so a lookup or a walk over the live entries costs nothing per emptied entry.
+//
+// Storage is compact, for lists of millions: each entry is a 12-byte slot (number, count and the
+// index of its record) in list order; only an entry with a name or a value has a record (name,
+// value and its links). An emptied entry is a slot alone. Erased slots are skipped until they
+// are the majority, when the list is packed again.
 class Molvane::chemical_list {
  public:
-  struct node;
-  // A stable handle on one entry; null means none.
-  using position = node*;
+  // A handle on one entry, its place in list order; null means none. Erasing an entry may move
+  // the others, so handles do not outlive an erase.
+  class position {
+   public:
+    constexpr position(std::nullptr_t = nullptr) {}
+    constexpr explicit position(std::uint32_t slot) : slot_(slot) {}
+    // The entry's place among the list's slots.
+    constexpr std::uint32_t slot() const { return slot_; }
+    friend constexpr bool operator==(position, position) = default;
+
+   private:
+    std::uint32_t slot_ = kNone;
+  };
 
   chemical_list() = default;
   chemical_list(const chemical_list& other);
@@ -47,17 +91,24 @@ class Molvane::chemical_list {
   ~chemical_list();
 
   // First entry in list order, or null.
-  position front() const { return head_; }
+  position front() const;
   // Entry after p in list order, or null.
   position next(position p) const;
   // First entry whose name is not empty, or null.
-  position front_live() const;
+  position front_live() const { return position(live_head_); }
   // Next entry after p whose name is not empty, or null.
-  position next_live(position p) const;
-  // The record held at p.
-  const chemical& at(position p) const;
+  position next_live(position p) const { return position(record_at(p.slot()).live_next); }
+  // The entry at p.
+  chemical_view at(position p) const {
+    const entry_slot& entry = slots_[p.slot()];
+    if (entry.record == kNoRecord) return {no_name(), entry.count, 0.0, entry.id, no_name_hash()};
+    const entry_record& r = records_[entry.record];
+    return {r.name, entry.count, r.electronegativity, entry.id, r.hash};
+  }
   // First entry whose name equals name exactly, or null.
-  position find(const std::string& name) const;
+  position find(const std::string& name) const { return find(name, name_hash(name)); }
+  // The same, for a name whose hash is known.
+  position find(std::string_view name, std::uint32_t hash) const;
   // Number of entries, emptied ones included.
   std::size_t size() const { return size_; }
   // Number of entries whose name is not empty.
@@ -65,6 +116,7 @@ class Molvane::chemical_list {
 
   // Appends a copy of c at the back.
   void push_back(const chemical& c);
+  void push_back(const chemical_view& c);
   // Unlinks and destroys the entry at p.
   void erase(position p);
   // Destroys every entry.
@@ -79,37 +131,101 @@ class Molvane::chemical_list {
   const value_index& by_value();
   // The entry an index answer stands for.
   static position entry_of(const indexed_entry& entry) {
-    return static_cast<position>(entry.where);
+    return position(static_cast<std::uint32_t>(entry.seq));
   }
   // Takes a live entry out of the value index for a moment; put_back returns it to its place.
   void set_aside(position p);
   void put_back(position p);
 
  private:
-  // Entries of one non-empty name, linked in list order: the first is the one a lookup finds.
-  // Names only ever change by emptying, so entries join a name's chain at its end.
-  struct same_name {
-    position first = nullptr;
-    position last = nullptr;
+  static constexpr std::uint32_t kNone = 0xffffffff;
+  // Slot record values that are not record indices.
+  static constexpr std::uint32_t kNoRecord = 0xfffffffe;
+  static constexpr std::uint32_t kErased = 0xfffffffd;
+
+  struct entry_slot {
+    std::int32_t id;
+    std::int32_t count;
+    // Index of the entry's record, or kNoRecord (empty name, value 0) or kErased.
+    std::uint32_t record;
+  };
+  // What only an entry with a name or a value needs. Links are slot numbers; kNone ends them.
+  struct entry_record {
+    std::string name;
+    double electronegativity = 0.0;
+    // The entry's slot; for a free record, the next free record.
+    std::uint32_t slot = kNone;
+    // name_hash(name).
+    std::uint32_t hash = 0;
+    std::uint32_t live_prev = kNone;
+    std::uint32_t live_next = kNone;
+    // Entries of the same name, in list order; the first one's same_prev is the last one.
+    std::uint32_t same_prev = kNone;
+    std::uint32_t same_next = kNone;
   };
 
-  void link_live_at_back(position p);
-  void unlink_live(position p);
-  void index(position p);
-  void unindex(position p);
-  void swap(chemical_list& other) noexcept;
-  indexed_entry as_indexed(position p) const;
+  // Elements in blocks that never move once full, so growing never copies the whole store.
+  template <class T>
+  class block_store {
+   public:
+    T& operator[](std::uint32_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const T& operator[](std::uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    std::uint32_t size() const { return size_; }
+    // Appends value and returns its index.
+    std::uint32_t push(T value);
+    void clear() { blocks_.clear(), size_ = 0; }
+    void swap(block_store& other) noexcept {
+      blocks_.swap(other.blocks_), std::swap(size_, other.size_);
+    }
 
-  position head_ = nullptr;
-  position tail_ = nullptr;
-  position live_head_ = nullptr;
-  position live_tail_ = nullptr;
+   private:
+    static constexpr std::uint32_t kBlock = 2048;
+    std::vector<std::vector<T>> blocks_;
+    std::uint32_t size_ = 0;
+  };
+
+  // The name of every entry without a record.
+  static const std::string& no_name();
+  static std::uint32_t no_name_hash();
+  const entry_record& record_at(std::uint32_t slot) const { return records_[slots_[slot].record]; }
+  entry_record& record_at(std::uint32_t slot) { return records_[slots_[slot].record]; }
+  bool is_live(std::uint32_t slot) const;
+  void append(std::string name, std::uint32_t hash, std::int32_t count, double electronegativity,
+              std::int32_t id);
+  std::uint32_t new_record();
+  void free_record(std::uint32_t index);
+  void link_live_at_back(std::uint32_t slot);
+  void unlink_live(std::uint32_t slot);
+  void index(std::uint32_t slot);
+  void unindex(std::uint32_t slot);
+  void join_same_name(std::uint32_t slot);
+  void leave_same_name(std::uint32_t slot);
+  // The bucket holding the record of name's first entry, or the free bucket where it would go.
+  std::size_t bucket_of(std::string_view name, std::uint32_t hash) const;
+  void grow_buckets();
+  void free_bucket(std::size_t bucket);
+  void note_empty_named(std::uint32_t slot);
+  void forget_empty_named(std::uint32_t slot);
+  void pack();
+  void swap(chemical_list& other) noexcept;
+  indexed_entry as_indexed(std::uint32_t slot) const;
+
+  block_store<entry_slot> slots_;
+  block_store<entry_record> records_;
+  std::uint32_t free_records_ = kNone;
+  // The first slot that may hold an entry (the ones before it are erased).
+  std::uint32_t front_ = 0;
+  std::uint32_t live_head_ = kNone;
+  std::uint32_t live_tail_ = kNone;
   std::size_t size_ = 0;
   std::size_t live_size_ = 0;
-  std::uint64_t next_seq_ = 0;
-  std::unordered_map<std::string, same_name> by_name_;
-  // Entries whose name is empty, by insertion number: emptying puts them anywhere in list order.
-  std::map<std::uint64_t, position> empty_named_;
+  std::size_t erased_ = 0;
+  // Entries whose name is empty, and the first of them in list order (kNone if none).
+  std::size_t empty_named_ = 0;
+  std::uint32_t first_empty_named_ = kNone;
+  // Open-addressing table of names: each used bucket holds the record of a name's first entry.
+  std::vector<std::uint32_t> buckets_;
+  std::size_t names_ = 0;
   std::unique_ptr<value_index> by_value_;
 };
 
@@ -123,6 +239,9 @@ std::int32_t parse_count(const std::string& word);
 double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements);
 // Prints "add_chem(formula)" and merges c into the first entry of its name, or appends it.
 void add_chem(Molvane::chemical_list& chemicals, const Molvane::chemical& c);
+void add_chem(Molvane::chemical_list& chemicals, const chemical_view& c);
+// The view of a chemical record.
+chemical_view view_of(const Molvane::chemical& c);
 
 }  // namespace molvane
 

@@ -41,11 +41,14 @@ std::int32_t Molvane::chemical_reaction(chemical_list& chemicals, element_map& e
   // loop rather than a call per formation, so a long reaction cannot exhaust the stack; the
   // result is the number of formations, the one that made the target appear included.
   std::int32_t formed = 0;
+  const steady_elements steady(elements);
+  // Looked for after every pass.
+  const std::uint32_t target_hash = name_hash(target);
   for (;;) {
     int n = 0;
     for (const bonding_pass pass : kPassOrder) {
       n = (this->*pass)(chemicals, elements);
-      if (holds(chemicals, target)) {
+      if (chemicals.find(target, target_hash) != nullptr) {
         out_line("found chemical...");
         found = true;
         return saturating_add(formed, 1);

@@ -8,7 +8,7 @@ namespace molvane {
 namespace {
 
 // The entries of one value that carry one record number, in list order. Removing one only marks
-// it (where = null), so that an entry set aside for a moment can come back in its place; marked
+// it (present = false), so that an entry set aside for a moment can come back in its place; marked
 // entries are dropped once they are the majority.
 struct same_id_run {
   std::vector<indexed_entry> entries;
@@ -28,8 +28,8 @@ struct same_id_run {
     auto at = find(entry.seq);
     if (at != entries.end() && at->seq == entry.seq) {
       // An entry set aside comes back.
-      if (at->where == nullptr) --removed;
-      at->where = entry.where;
+      if (!at->present) --removed;
+      at->present = true;
     } else {
       at = entries.insert(at, entry);
     }
@@ -38,12 +38,12 @@ struct same_id_run {
 
   void remove(std::uint64_t seq, bool may_compact) {
     const auto at = find(seq);
-    if (at == entries.end() || at->seq != seq || at->where == nullptr) return;
-    at->where = nullptr;
+    if (at == entries.end() || at->seq != seq || !at->present) return;
+    at->present = false;
     ++removed;
-    while (head < entries.size() && entries[head].where == nullptr) ++head;
+    while (head < entries.size() && !entries[head].present) ++head;
     if (may_compact && removed * 2 > entries.size()) {
-      std::erase_if(entries, [](const indexed_entry& entry) { return entry.where == nullptr; });
+      std::erase_if(entries, [](const indexed_entry& entry) { return !entry.present; });
       removed = 0;
       head = 0;
     }

@@ -10,12 +10,13 @@
 
 namespace molvane {
 
-// An entry of a chemical list as the index knows it: its insertion number (list order), its
-// record number and an opaque handle on it.
+// An entry of a chemical list as the index knows it: its place in list order, which also finds it
+// in the list, and its record number.
 struct indexed_entry {
   std::uint64_t seq = 0;
   std::int32_t id = 0;
-  void* where = nullptr;
+  // False while the entry is out of the index (removed, or set aside for a moment).
+  bool present = true;
 };
 
 // Where a value stands against a run of values: before it, inside it or after it. Over values in

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,55 @@ TEST_F(chemicals_test, ListFindsAndErasesTheFirstOfEqualNames) {
   list.clear();
   EXPECT_EQ(list.size(), 0u);
   EXPECT_EQ(list.front(), nullptr);
+}
+
+// Erasing most of a long list packs it (handles move); order, lookups, the live walk and the first
+// empty entry must come through as a plain vector of the same entries has them.
+TEST_F(chemicals_test, ListStaysRightWhileMostEntriesAreErased) {
+  Molvane::chemical_list list;
+  std::vector<entry> model;
+  for (int i = 0; i < 3000; ++i) {
+    // Three names in turn, every fifth entry without a name.
+    const std::string name = i % 5 == 0 ? "" : std::string(1, static_cast<char>('A' + i % 3));
+    Molvane::chemical c;
+    c.name = name;
+    c.count = i;
+    list.push_back(c);
+    model.push_back({name, i, 0.0});
+    if (i % 7 == 3) {
+      list.empty_entry(list.find(name));
+      const auto first =
+          std::find_if(model.begin(), model.end(), [&](const entry& e) { return e.name == name; });
+      *first = {"", 0, 0.0};
+    }
+  }
+  auto describe_model = [&] { return describe(make_list(model)); };
+  for (int round = 0; !model.empty(); ++round) {
+    // Each round erases the first entry of one name, or of no name.
+    const std::string name =
+        round % 4 == 3 ? "" : std::string(1, static_cast<char>('A' + round % 3));
+    const auto first =
+        std::find_if(model.begin(), model.end(), [&](const entry& e) { return e.name == name; });
+    if (first == model.end()) {
+      ASSERT_EQ(list.find(name), nullptr) << round;
+      if (std::none_of(model.begin(), model.end(),
+                       [](const entry& e) { return !e.name.empty(); })) {
+        break;
+      }
+      continue;
+    }
+    ASSERT_EQ(list.at(list.find(name)).count, first->count) << round;
+    list.erase(list.find(name));
+    model.erase(first);
+    ASSERT_EQ(list.size(), model.size());
+    if (round % 97 == 0) {
+      ASSERT_EQ(describe(list), describe_model()) << round;
+    }
+  }
+  ASSERT_EQ(describe(list), describe_model());
+  std::size_t live = 0;
+  for (auto p = list.front_live(); p != nullptr; p = list.next_live(p)) ++live;
+  EXPECT_EQ(live, list.live_size());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "reactions.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -84,6 +85,23 @@ TEST_F(reactions_test, LongReactionRunsToItsEndWithoutDeepening) {
   EXPECT_EQ(simulator.chemical_reaction(list, elements, "X", found), formations);
   EXPECT_FALSE(found);
   EXPECT_EQ(describe(list), "emptied 0 0; emptied 0 0; ClH 300000 5.5");
+}
+
+// A reaction may remember each product's value while it runs; the same table changed between two
+// reactions must be seen by the next one.
+TEST_F(reactions_test, ProductValuesFollowTheTableFromOneReactionToTheNext) {
+  Molvane::element_map elements = make_elements({{"H", 2.25}, {"Cl", 3.25}});
+  const std::vector<std::pair<double, std::string>> cases = {
+      {3.25, "emptied 0 0; emptied 0 0; ClH 1 5.5"},
+      {1.0, "emptied 0 0; emptied 0 0; ClH 1 3.25"},
+  };
+  for (const auto& [chlorine, after] : cases) {
+    elements.at("Cl").electronegativity = chlorine;
+    Molvane::chemical_list list = make_list({{"H", 1, 2.25}, {"Cl", 1, chlorine}});
+    bool found = false;
+    simulator.chemical_reaction(list, elements, "X", found);
+    EXPECT_EQ(describe(list), after) << chlorine;
+  }
 }
 
 // Writes down what a front end is told, one line a notice.

@@ -81,7 +81,7 @@ inline Molvane::chemical_list make_list(const std::vector<entry>& entries) {
 inline std::string describe(const Molvane::chemical_list& list) {
   std::ostringstream out;
   for (auto p = list.front(); p != nullptr; p = list.next(p)) {
-    const Molvane::chemical& c = list.at(p);
+    const chemical_view c = list.at(p);
     if (p != list.front()) out << "; ";
     out << (c.name.empty() ? "emptied" : c.name) << ' ' << c.count << ' ' << c.electronegativity;
   }

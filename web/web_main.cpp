@@ -113,7 +113,7 @@ class page_panel_observer : public molvane::session_observer {
     std::size_t named = 0;
     // The entries show lists: a name and a count of at least 1.
     for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
-      const molvane::Molvane::chemical& c = chemicals.at(p);
+      const molvane::chemical_view c = chemicals.at(p);
       if (c.count < 1) continue;
       ++named;
       if (listed == kMaxListed) continue;
