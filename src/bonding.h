@@ -58,12 +58,15 @@ const product_forms& forms_of(const std::string& first_reactant, const std::stri
 // passes may remember each product's electronegativity instead of scanning its formula again.
 class steady_elements {
  public:
+  // Holds the table steady from here on, starting a new era of remembered values.
   explicit steady_elements(const Molvane::element_map& elements);
+  // Gives the steadiness held before back.
   ~steady_elements();
   steady_elements(const steady_elements&) = delete;
   steady_elements& operator=(const steady_elements&) = delete;
 
  private:
+  // The table and era held steady before this one, if any.
   const Molvane::element_map* outer_table_;
   std::uint64_t outer_era_;
 };

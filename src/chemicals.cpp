@@ -184,7 +184,6 @@ void Molvane::chemical_list::push_back(const chemical_view& c) {
   append(c.name, c.name_hash, c.count, c.electronegativity, c.id);
 }
 
-// The name comes by value: it may be a view into this very list, which the new record can move.
 void Molvane::chemical_list::append(std::string name, std::uint32_t hash, std::int32_t count,
                                     double electronegativity, std::int32_t id) {
   // Slot numbers stand for list order in the value index, so they must never wrap.

@@ -73,10 +73,13 @@ class Molvane::chemical_list {
   // the others, so handles do not outlive an erase.
   class position {
    public:
+    // None; null converts to it, so handles compare with nullptr.
     constexpr position(std::nullptr_t = nullptr) {}
+    // The entry in the given slot.
     constexpr explicit position(std::uint32_t slot) : slot_(slot) {}
     // The entry's place among the list's slots.
     constexpr std::uint32_t slot() const { return slot_; }
+    // Whether two handles name the same entry (or both none).
     friend constexpr bool operator==(position, position) = default;
 
    private:
@@ -138,11 +141,13 @@ class Molvane::chemical_list {
   void put_back(position p);
 
  private:
+  // No slot, record or bucket.
   static constexpr std::uint32_t kNone = 0xffffffff;
   // Slot record values that are not record indices.
   static constexpr std::uint32_t kNoRecord = 0xfffffffe;
   static constexpr std::uint32_t kErased = 0xfffffffd;
 
+  // What every entry has, kept in list order.
   struct entry_slot {
     std::int32_t id;
     std::int32_t count;
@@ -157,6 +162,7 @@ class Molvane::chemical_list {
     std::uint32_t slot = kNone;
     // name_hash(name).
     std::uint32_t hash = 0;
+    // The live entries before and after this one.
     std::uint32_t live_prev = kNone;
     std::uint32_t live_next = kNone;
     // Entries of the same name, in list order; the first one's same_prev is the last one.
@@ -168,12 +174,14 @@ class Molvane::chemical_list {
   template <class T>
   class block_store {
    public:
+    // The element at index i.
     T& operator[](std::uint32_t i) { return blocks_[i / kBlock][i % kBlock]; }
     const T& operator[](std::uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    // Number of elements.
     std::uint32_t size() const { return size_; }
     // Appends value and returns its index.
     std::uint32_t push(T value);
-    void clear() { blocks_.clear(), size_ = 0; }
+    // Exchanges the contents with other.
     void swap(block_store& other) noexcept {
       blocks_.swap(other.blocks_), std::swap(size_, other.size_);
     }
@@ -186,28 +194,41 @@ class Molvane::chemical_list {
 
   // The name of every entry without a record.
   static const std::string& no_name();
+  // name_hash of the empty name.
   static std::uint32_t no_name_hash();
+  // The record of the entry in the slot, which must have one.
   const entry_record& record_at(std::uint32_t slot) const { return records_[slots_[slot].record]; }
   entry_record& record_at(std::uint32_t slot) { return records_[slots_[slot].record]; }
+  // Whether the entry in the slot has a non-empty name.
   bool is_live(std::uint32_t slot) const;
+  // Adds an entry at the back; its name comes by value, as it may be a view into this list.
   void append(std::string name, std::uint32_t hash, std::int32_t count, double electronegativity,
               std::int32_t id);
+  // A record to fill, reused from the free ones when there is one; free_record gives it back.
   std::uint32_t new_record();
   void free_record(std::uint32_t index);
+  // Adds the entry to the back of the live order, or takes it out.
   void link_live_at_back(std::uint32_t slot);
   void unlink_live(std::uint32_t slot);
+  // Makes the entry known to every lookup its name calls for, or unknown to them.
   void index(std::uint32_t slot);
   void unindex(std::uint32_t slot);
+  // Adds the entry to the end of its name's chain in the name table, or takes it out.
   void join_same_name(std::uint32_t slot);
   void leave_same_name(std::uint32_t slot);
   // The bucket holding the record of name's first entry, or the free bucket where it would go.
   std::size_t bucket_of(std::string_view name, std::uint32_t hash) const;
+  // Doubles the name table; free_bucket empties one bucket of it.
   void grow_buckets();
   void free_bucket(std::size_t bucket);
+  // Counts an entry without a name, or stops counting it, keeping the first one known.
   void note_empty_named(std::uint32_t slot);
   void forget_empty_named(std::uint32_t slot);
+  // Rebuilds the list without its erased slots.
   void pack();
+  // Exchanges the contents with other.
   void swap(chemical_list& other) noexcept;
+  // The entry in the slot as the value index knows it.
   indexed_entry as_indexed(std::uint32_t slot) const;
 
   block_store<entry_slot> slots_;
