@@ -120,7 +120,33 @@ struct remembered_pair {
 };
 constexpr std::size_t kRememberedPairs = 4096;
 
-remembered_pair& remembered_for(const chemical_view& first_reactant, const chemical_view& partner);
+std::size_t slot_of(std::uint32_t first_reactant_hash, std::uint32_t partner_hash) {
+  const std::uint64_t h = first_reactant_hash;
+  return (h ^ (partner_hash + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) % kRememberedPairs;
+}
+
+// The memory of a reactant pair, worked out afresh when its slot holds another pair. The reference
+// holds until the next call.
+remembered_pair& remembered_for(const chemical_view& first_reactant, const chemical_view& partner) {
+  static std::vector<remembered_pair> remembered(kRememberedPairs);
+  remembered_pair& slot = remembered[slot_of(first_reactant.name_hash, partner.name_hash)];
+  if (slot.used && slot.first_reactant == first_reactant.name && slot.partner == partner.name) {
+    return slot;
+  }
+  // Assigned into the slot's strings, which keep their capacity: a miss allocates nothing.
+  slot.used = true;
+  slot.first_reactant = first_reactant.name;
+  slot.partner = partner.name;
+  slot.forms.first = first_reactant.name;
+  slot.forms.first += partner.name;
+  slot.forms.first = canonical_formula(slot.forms.first);
+  slot.forms.second = canonical_formula(slot.forms.first);
+  slot.forms.third = canonical_formula(slot.forms.second);
+  slot.first_hash = name_hash(slot.forms.first);
+  slot.third_hash = name_hash(slot.forms.third);
+  slot.electronegativity_era = 0;
+  return slot;
+}
 
 // The table held steady, and its era: each steady_elements starts a new one; 0 means none.
 const Molvane::element_map* steady_table = nullptr;
@@ -138,11 +164,6 @@ double product_electronegativity(remembered_pair& product, const Molvane::elemen
     product.electronegativity_era = steady_era;
   }
   return value;
-}
-
-std::size_t slot_of(std::uint32_t first_reactant_hash, std::uint32_t partner_hash) {
-  const std::uint64_t h = first_reactant_hash;
-  return (h ^ (partner_hash + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) % kRememberedPairs;
 }
 
 // What becomes of one candidate pair.
@@ -234,31 +255,6 @@ void take_unit(Molvane::chemical_list& chemicals, position reactant) {
 // An entry with nothing left is emptied in place; it keeps its position but never bonds again.
 void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
   if (chemicals.at(reactant).count <= 0) chemicals.empty_entry(reactant);
-}
-
-}  // namespace
-
-namespace {
-
-remembered_pair& remembered_for(const chemical_view& first_reactant, const chemical_view& partner) {
-  static std::vector<remembered_pair> remembered(kRememberedPairs);
-  remembered_pair& slot = remembered[slot_of(first_reactant.name_hash, partner.name_hash)];
-  if (slot.used && slot.first_reactant == first_reactant.name && slot.partner == partner.name) {
-    return slot;
-  }
-  // Assigned into the slot's strings, which keep their capacity: a miss allocates nothing.
-  slot.used = true;
-  slot.first_reactant = first_reactant.name;
-  slot.partner = partner.name;
-  slot.forms.first = first_reactant.name;
-  slot.forms.first += partner.name;
-  slot.forms.first = canonical_formula(slot.forms.first);
-  slot.forms.second = canonical_formula(slot.forms.first);
-  slot.forms.third = canonical_formula(slot.forms.second);
-  slot.first_hash = name_hash(slot.forms.first);
-  slot.third_hash = name_hash(slot.forms.third);
-  slot.electronegativity_era = 0;
-  return slot;
 }
 
 }  // namespace
