@@ -126,12 +126,10 @@ void Molvane::chemical_list::swap(chemical_list& other) noexcept {
   slots_.swap(other.slots_);
   records_.swap(other.records_);
   std::swap(free_records_, other.free_records_);
-  std::swap(front_, other.front_);
   std::swap(live_head_, other.live_head_);
   std::swap(live_tail_, other.live_tail_);
   std::swap(size_, other.size_);
   std::swap(live_size_, other.live_size_);
-  std::swap(erased_, other.erased_);
   std::swap(empty_named_, other.empty_named_);
   std::swap(first_empty_named_, other.first_empty_named_);
   buckets_.swap(other.buckets_);
@@ -139,18 +137,19 @@ void Molvane::chemical_list::swap(chemical_list& other) noexcept {
   by_value_.swap(other.by_value_);
 }
 
-Molvane::chemical_list::position Molvane::chemical_list::front() const {
-  for (std::uint32_t s = front_; s < slots_.size(); ++s) {
+Molvane::chemical_list::position Molvane::chemical_list::entry_from(std::uint32_t s) const {
+  for (; s < slots_.size(); ++s) {
     if (slots_[s].record != kErased) return position(s);
   }
   return nullptr;
 }
 
+Molvane::chemical_list::position Molvane::chemical_list::front() const {
+  return entry_from(0);
+}
+
 Molvane::chemical_list::position Molvane::chemical_list::next(position p) const {
-  for (std::uint32_t s = p.slot() + 1; s < slots_.size(); ++s) {
-    if (slots_[s].record != kErased) return position(s);
-  }
-  return nullptr;
+  return entry_from(p.slot() + 1);
 }
 
 const std::string& Molvane::chemical_list::no_name() {
@@ -224,11 +223,9 @@ void Molvane::chemical_list::erase(position p) {
   if (entry.record != kNoRecord) free_record(entry.record);
   entry.record = kErased;
   --size_;
-  ++erased_;
-  while (front_ < slots_.size() && slots_[front_].record == kErased) ++front_;
   // Erased slots are skipped by every walk; once they are the majority the list is packed, so
   // a walk never costs more than twice its entries.
-  if (erased_ > size_) pack();
+  if (slots_.size() - size_ > size_) pack();
 }
 
 void Molvane::chemical_list::pack() {

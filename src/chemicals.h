@@ -199,6 +199,8 @@ class Molvane::chemical_list {
   // The record of the entry in the slot, which must have one.
   const entry_record& record_at(std::uint32_t slot) const { return records_[slots_[slot].record]; }
   entry_record& record_at(std::uint32_t slot) { return records_[slots_[slot].record]; }
+  // The first entry in slot s or after it, or null.
+  position entry_from(std::uint32_t s) const;
   // Whether the entry in the slot has a non-empty name.
   bool is_live(std::uint32_t slot) const;
   // Adds an entry at the back; its name comes by value, as it may be a view into this list.
@@ -234,13 +236,10 @@ class Molvane::chemical_list {
   block_store<entry_slot> slots_;
   block_store<entry_record> records_;
   std::uint32_t free_records_ = kNone;
-  // The first slot that may hold an entry (the ones before it are erased).
-  std::uint32_t front_ = 0;
   std::uint32_t live_head_ = kNone;
   std::uint32_t live_tail_ = kNone;
   std::size_t size_ = 0;
   std::size_t live_size_ = 0;
-  std::size_t erased_ = 0;
   // Entries whose name is empty, and the first of them in list order (kNone if none).
   std::size_t empty_named_ = 0;
   std::uint32_t first_empty_named_ = kNone;

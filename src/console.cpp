@@ -93,11 +93,8 @@ void flush_output() {
 namespace detail {
 
 std::size_t format_double(char* out, double value) {
-  // snprintf ends with a NUL, which may not fit in the 32 bytes; "%g" never needs more than 13.
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%g", value);
-  std::memcpy(out, text, static_cast<std::size_t>(length));
-  return static_cast<std::size_t>(length);
+  // "%g" needs at most 13 bytes, so the closing NUL stays inside the 32.
+  return static_cast<std::size_t>(std::snprintf(out, 32, "%g", value));
 }
 
 char* output_room(std::size_t n) {
@@ -186,7 +183,6 @@ fd_output_buffer::~fd_output_buffer() {
 }
 
 char* fd_output_buffer::room(std::size_t n) {
-  if (n > buffer_.size()) return nullptr;
   if (n > static_cast<std::size_t>(epptr() - pptr()) && !drain()) return nullptr;
   return pptr();
 }

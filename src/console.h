@@ -58,8 +58,8 @@ class fd_output_buffer : public std::streambuf {
   fd_output_buffer(int fd, std::size_t capacity);
   ~fd_output_buffer() override;
 
-  // Where n more bytes can be written in place, handing the buffer on first if it lacks the room;
-  // null if n exceeds the buffer or the descriptor refused the bytes (errno set).
+  // Where n more bytes (at most the buffer's size) can be written in place, handing the buffer on
+  // first if it lacks the room; null if the descriptor refused the bytes (errno set).
   char* room(std::size_t n);
   // Takes the bytes written into the room up to end.
   void commit(char* end) { pbump(static_cast<int>(end - pptr())); }
@@ -192,29 +192,26 @@ std::string& line_buffer();
 // Writes an assembled line in one piece, then applies the flush policy.
 void write_line(const std::string& line);
 
-// Appends a piece to an assembled line.
-template <class Piece>
-void append(std::string& line, const Piece& piece) {
-  const std::size_t size = line.size();
-  line.resize(size + bound(piece));
-  char* at = line.data() + size;
-  put(at, piece);
-  line.resize(static_cast<std::size_t>(at - line.data()));
-}
-
+// Writes the pieces and a newline straight into stdout's buffer when there is room, or else into
+// the reused line, which then goes out in one piece.
 template <class... Pieces>
 void write_pieces(const Pieces&... pieces) {
-  if (char* at = output_room((std::size_t{1} + ... + bound(pieces)))) {
-    (put(at, pieces), ...);
-    *at++ = '\n';
+  const std::size_t most = (std::size_t{1} + ... + bound(pieces));
+  char* at = output_room(most);
+  std::string* line = nullptr;
+  if (at == nullptr) {
+    line = &line_buffer();
+    line->resize(most);
+    at = line->data();
+  }
+  (put(at, pieces), ...);
+  *at++ = '\n';
+  if (line == nullptr) {
     line_written(at);
     return;
   }
-  std::string& line = line_buffer();
-  line.clear();
-  (append(line, pieces), ...);
-  line.push_back('\n');
-  write_line(line);
+  line->resize(static_cast<std::size_t>(at - line->data()));
+  write_line(*line);
 }
 }  // namespace detail
 
