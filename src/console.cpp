@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,12 +16,25 @@ namespace {
 constexpr std::size_t kOutputCapacity = 1 << 16;
 constexpr std::size_t kInputCapacity = 1 << 16;
 
-// Writes all of [data, data + size) to fd, resuming after interruptions and short writes.
+// True when a descriptor that would have blocked (it was opened non-blocking) is ready for the
+// events; false on a real error, with errno set.
+bool ready_after_wait(int fd, short events) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd waited{fd, events, 0};
+  int result;
+  do {
+    result = ::poll(&waited, 1, -1);
+  } while (result < 0 && errno == EINTR);
+  return result > 0;
+}
+
+// Writes all of [data, data + size) to fd, resuming after interruptions and short writes and
+// waiting for a non-blocking descriptor.
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || ready_after_wait(fd, POLLOUT)) continue;
       return false;
     }
     data += written;
@@ -235,7 +249,7 @@ fd_input_buffer::int_type fd_input_buffer::underflow() {
   ssize_t got;
   do {
     got = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
+  } while (got < 0 && (errno == EINTR || ready_after_wait(fd_, POLLIN)));
   if (got < 0) {
     // The stream catches this and turns bad; errno still names the cause.
     const int error = errno;

@@ -136,6 +136,17 @@ case "$case_name" in
     expect 1 "molvane: cannot read standard input: Cannot allocate memory"
     expect_banner_only
     ;;
+  nonblocking_pipes)
+    command -v python3 >/dev/null || skip "python3 is missing"
+    cp "$shipped_elements" .
+    printf 'input H 30000\ninput Cl 30000\nreact X H Cl end\nshow\n' >"$work/in"
+    python3 "$root/tests/robustness/nonblocking_pipes.py" "$work/in" "$program" -noprompt \
+      >"$work/out" 2>"$work/err"
+    status=$?
+    expect 0 ""
+    "$program" -noprompt <"$work/in" >"$work/blocking" 2>/dev/null
+    cmp -s "$work/out" "$work/blocking" || fail "the output differs from a run on blocking pipes"
+    ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
     printf 'input H' >"$work/in"
