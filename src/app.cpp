@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -125,7 +126,12 @@ int run_program(int argc, char** argv, const front_end& front) {
   Molvane simulator;
   simulator.observer = front.observer;
   sim = &simulator;
-  simulator.main_loop(noprompt);
+  try {
+    simulator.main_loop(noprompt);
+  } catch (const std::bad_alloc&) {
+    // The lists are gone with the loop, so there is memory enough to say so.
+    end_out_of_memory();
+  }
   const int status = console.finish();
   sim = nullptr;
   return status;

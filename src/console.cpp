@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,12 +44,20 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Ends the run: the message goes to stderr in one write, nothing else runs, status 1.
-[[noreturn]] void die(const std::string& message, int error) {
-  std::string line = "molvane: " + message;
-  if (error != 0) line += std::string(": ") + std::strerror(error);
-  line += '\n';
-  write_all(STDERR_FILENO, line.data(), line.size());
+// Ends the run: the message goes to stderr in one write, nothing else runs, status 1. Allocates
+// nothing, so it also serves when memory has run out.
+[[noreturn]] void die(std::string_view message, int error) {
+  const std::string_view parts[] = {"molvane: ", message, error != 0 ? ": " : "",
+                                    error != 0 ? std::strerror(error) : ""};
+  char line[512];
+  std::size_t size = 0;
+  for (const std::string_view part : parts) {
+    const std::size_t taken = std::min(part.size(), sizeof line - 1 - size);
+    std::memcpy(line + size, part.data(), taken);
+    size += taken;
+  }
+  line[size++] = '\n';
+  write_all(STDERR_FILENO, line, size);
   // Buffers are not flushed again on the way out: stdout is what failed, or has been flushed.
   std::_Exit(1);
 }
@@ -102,6 +111,12 @@ void end_line() {
 void flush_output() {
   std::cout.flush();
   if (std::cout.bad()) die_on_write_error();
+}
+
+void end_out_of_memory() {
+  release_held_prompt();
+  flush_output();
+  die("out of memory", 0);
 }
 
 namespace detail {

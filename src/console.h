@@ -23,6 +23,8 @@ void err_line(std::string_view text);
 void end_line();
 // Hands everything written so far to stdout; a failed write ends the run with status 1.
 void flush_output();
+// Hands every finished line on, then ends the run: "molvane: out of memory" on stderr, status 1.
+[[noreturn]] void end_out_of_memory();
 
 // What the program reads next; a line editor offers completions that fit it.
 enum class word_kind {

@@ -81,6 +81,8 @@ install_into() {
     [ -f "$1/$installed" ] || fail "missing $installed"
   done
 }
+# The file ends with a newline.
+ends_on_whole_line() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 needs_address_space() {
   [ "${MOLVANE_UNDER_SANITIZER:-0}" = 1 ] && skip "the sanitizers need the address space"
 }
@@ -146,6 +148,30 @@ case "$case_name" in
     expect 0 ""
     "$program" -noprompt <"$work/in" >"$work/blocking" 2>/dev/null
     cmp -s "$work/out" "$work/blocking" || fail "the output differs from a run on blocking pipes"
+    ;;
+  react_beyond_memory_limit)
+    needs_address_space
+    cp "$shipped_elements" .
+    printf 'input H 1\ninput O 100000000\nreact NeverFormed H O end\n' >"$work/in"
+    # Hundreds of megabytes of trace before memory runs out: only the end is kept.
+    (ulimit -v 60000 && exec "$program" -noprompt) <"$work/in" 2>"$work/err" |
+      tail -c 4096 >"$work/out"
+    status=${PIPESTATUS[0]}
+    expect 1 "molvane: out of memory"
+    ends_on_whole_line "$work/out" &&
+      tail -n 1 "$work/out" | grep -Eqx 'add_chem\(HO[0-9]*\)|num_reactions=1|test for .*\.\.\.' ||
+      fail "the output does not end on a whole line of the trace: $(tail -c 100 "$work/out")"
+    ;;
+  inputs_beyond_memory_limit)
+    needs_address_space
+    cp "$shipped_elements" .
+    awk 'BEGIN { for (i = 2; i < 1000002; i++) printf "input H%d 1\n", i; print "show" }' >"$work/in"
+    (ulimit -v 40000 && exec "$program" -noprompt) <"$work/in" >"$work/out" 2>"$work/err"
+    status=$?
+    expect 1 "molvane: out of memory"
+    ends_on_whole_line "$work/out" || fail "the last line is cut"
+    "$program" -noprompt <"$work/in" 2>/dev/null | head -c "$(stat -c %s "$work/out")" |
+      cmp -s - "$work/out" || fail "the output is not a prefix of a run without the limit"
     ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
