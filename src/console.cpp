@@ -1,10 +1,12 @@
 #include "console.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,7 @@ bool ready_after_wait(int fd, short events) {
 }
 
 // Writes all of [data, data + size) to fd, resuming after interruptions and short writes and
-// waiting for a non-blocking descriptor.
+// waiting for a non-blocking descriptor. Async-signal-safe.
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -91,6 +93,56 @@ void put_output(std::string_view text) {
   if (std::cout.rdbuf()->sputn(text.data(), size) != size) die_on_write_error();
 }
 
+// The signals that end a run, whose handler first hands on every whole line of stdout's buffer.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<fd_output_buffer*> signalled_stdout{nullptr};
+
+extern "C" void write_lines_and_end(int signal) {
+  fd_output_buffer* const out = signalled_stdout.load();
+  if (out != nullptr) out->write_complete_lines();
+  // The default action is back in place: the run ends as the signal asked, status 128+n.
+  std::raise(signal);
+}
+
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+// The actions the handler replaced, put back when the session ends.
+struct sigaction replaced_actions[std::size(kEndingSignals)];
+bool replaced[std::size(kEndingSignals)];
+
+// Has the ending signals write out's whole lines first, when its lines would wait in the buffer
+// (it is not a terminal's). A signal the caller ignores stays ignored.
+void hand_lines_on_at_signals(fd_output_buffer* out, int fd) {
+  if (isatty(fd) == 1) return;
+  signalled_stdout.store(out);
+  struct sigaction action = {};
+  action.sa_handler = write_lines_and_end;
+  // One handler at a time writes; its own signal, raised again, ends the run as it returns.
+  action.sa_mask = ending_signals();
+  action.sa_flags = SA_RESETHAND;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    replaced[i] = false;
+    struct sigaction current;
+    if (sigaction(kEndingSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    replaced[i] = sigaction(kEndingSignals[i], &action, &replaced_actions[i]) == 0;
+  }
+}
+
+void restore_signal_actions() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (replaced[i]) sigaction(kEndingSignals[i], &replaced_actions[i], nullptr);
+    replaced[i] = false;
+  }
+  signalled_stdout.store(nullptr);
+}
+
 // A prompt kept back goes out ahead of any other output.
 void release_held_prompt() {
   if (held_prompt.empty()) return;
@@ -138,6 +190,7 @@ char* output_room(std::size_t n) {
 
 void line_written(char* end) {
   own_stdout->commit(end);
+  own_stdout->line_ended();
   end_line();
 }
 
@@ -149,6 +202,7 @@ std::string& line_buffer() {
 void write_line(const std::string& line) {
   release_held_prompt();
   put_output(line);
+  if (own_stdout != nullptr && std::cout.rdbuf() == own_stdout) own_stdout->line_ended();
   end_line();
 }
 
@@ -216,10 +270,24 @@ char* fd_output_buffer::room(std::size_t n) {
   return pptr();
 }
 
+void fd_output_buffer::write_complete_lines() {
+  write_all(fd_, buffer_.data(), complete_.load(std::memory_order_acquire));
+}
+
 bool fd_output_buffer::drain() {
+  // A handler that came in the middle could not tell how much the descriptor had taken: the
+  // ending signals wait until the buffer is handed on and empty.
+  sigset_t ending, before;
+  const bool hold_signals = signalled_stdout.load() == this;
+  if (hold_signals) {
+    ending = ending_signals();
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+  }
   const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
   const bool written = write_all(fd_, pbase(), pending);
+  complete_.store(0, std::memory_order_release);
   setp(buffer_.data(), buffer_.data() + buffer_.size());
+  if (hold_signals) pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return written;
 }
 
@@ -300,11 +368,17 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
       saved_in_(std::cin.rdbuf(input != nullptr ? input : &in_)) {
   // Reads flush stdout themselves, and only when they have to wait.
   std::cin.tie(nullptr);
-  if (output == nullptr) own_stdout = &out_;
+  if (output == nullptr) {
+    own_stdout = &out_;
+    hand_lines_on_at_signals(&out_, STDOUT_FILENO);
+  }
 }
 
 console_session::~console_session() {
-  if (own_stdout == &out_) own_stdout = nullptr;
+  if (own_stdout == &out_) {
+    restore_signal_actions();
+    own_stdout = nullptr;
+  }
   std::cout.rdbuf(saved_out_);
   std::cerr.rdbuf(saved_err_);
   std::cin.rdbuf(saved_in_);

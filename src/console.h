@@ -1,6 +1,7 @@
 #ifndef MOLVANE_CONSOLE_H_
 #define MOLVANE_CONSOLE_H_
 
+#include <atomic>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -65,6 +66,12 @@ class fd_output_buffer : public std::streambuf {
   char* room(std::size_t n);
   // Takes the bytes written into the room up to end.
   void commit(char* end) { pbump(static_cast<int>(end - pptr())); }
+  // Marks the bytes taken so far as ending on a whole line.
+  void line_ended() {
+    complete_.store(static_cast<std::size_t>(pptr() - pbase()), std::memory_order_release);
+  }
+  // Writes the whole lines not yet handed on; async-signal-safe, for a handler ending the run.
+  void write_complete_lines();
 
  protected:
   int_type overflow(int_type c) override;
@@ -77,6 +84,8 @@ class fd_output_buffer : public std::streambuf {
 
   int fd_;
   std::vector<char> buffer_;
+  // Where the last whole line in the buffer ends, for a signal's handler.
+  std::atomic<std::size_t> complete_{0};
 };
 
 // Reads a file descriptor in large blocks; a read error makes the stream bad and leaves errno

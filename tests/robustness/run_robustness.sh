@@ -81,6 +81,37 @@ install_into() {
     [ -f "$1/$installed" ] || fail "missing $installed"
   done
 }
+# ended_by_signal NAME NUMBER: stopped mid-reaction and sent the signal, the program must have
+# handed on every whole line it had finished: a prefix of the uninterrupted run, ending on a whole
+# line and longer than what it had written when stopped. A stop just after a full buffer was
+# handed on leaves nothing more to write, so that attempt is made again.
+ended_by_signal() {
+  local name=$1 number=$2 attempt stopped pid
+  cp "$shipped_elements" .
+  million_formations
+  # A background command starts with SIGINT ignored; the program must get it as a foreground one.
+  env --default-signal=INT true 2>/dev/null || skip "env cannot restore a signal's default action"
+  for attempt in 1 2 3; do
+    env --default-signal=INT "$program" -noprompt <"$work/in" >"$work/out" 2>"$work/err" &
+    pid=$!
+    while [ "$(stat -c %s "$work/out")" -lt 200000 ]; do
+      kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/err")"
+      sleep 0.01
+    done
+    kill -STOP "$pid"
+    stopped=$(stat -c %s "$work/out")
+    kill "-$name" "$pid"
+    kill -CONT "$pid"
+    wait "$pid"
+    status=$?
+    expect $((128 + number)) ""
+    [ "$(stat -c %s "$work/out")" -gt "$stopped" ] && break
+    [ "$attempt" -lt 3 ] || fail "nothing was written after the signal (output $stopped bytes)"
+  done
+  ends_on_whole_line "$work/out" || fail "the last line is cut"
+  "$program" -noprompt <"$work/in" 2>/dev/null | head -c "$(stat -c %s "$work/out")" |
+    cmp -s - "$work/out" || fail "the output is not a prefix of the uninterrupted run"
+}
 # The file ends with a newline.
 ends_on_whole_line() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 needs_address_space() {
@@ -172,6 +203,15 @@ case "$case_name" in
     ends_on_whole_line "$work/out" || fail "the last line is cut"
     "$program" -noprompt <"$work/in" 2>/dev/null | head -c "$(stat -c %s "$work/out")" |
       cmp -s - "$work/out" || fail "the output is not a prefix of a run without the limit"
+    ;;
+  ended_by_sigint)
+    ended_by_signal INT 2
+    ;;
+  ended_by_sigterm)
+    ended_by_signal TERM 15
+    ;;
+  ended_by_sighup)
+    ended_by_signal HUP 1
     ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
