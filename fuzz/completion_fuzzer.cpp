@@ -1,0 +1,88 @@
+// Completes a typed line against a table and a list made of the input: the first byte chooses the
+// word the program awaits, the second where the cursor stands; the rest is the table's symbols, a
+// line "%%", the list's names, a line "%%" and the typed line. Every candidate must begin with
+// the word at the cursor, and the candidates must come sorted, each once.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "completion.h"
+
+namespace {
+
+constexpr int kWordKinds = static_cast<int>(molvane::word_kind::topic) + 1;
+
+// The parts of text between lines "%%"; the last part takes the rest.
+std::vector<std::string_view> parts(std::string_view text, std::size_t most) {
+  std::vector<std::string_view> found;
+  while (found.size() + 1 < most) {
+    const std::size_t separator = text.find("\n%%\n");
+    if (separator == std::string_view::npos) break;
+    found.push_back(text.substr(0, separator));
+    text.remove_prefix(separator + 4);
+  }
+  found.push_back(text);
+  return found;
+}
+
+std::vector<std::string> lines(std::string_view text) {
+  std::vector<std::string> found;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    found.emplace_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return found;
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const auto awaited = static_cast<molvane::word_kind>(data[0] % kWordKinds);
+  const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::vector<std::string_view> sections = parts(text, 3);
+  const std::string_view typed = sections.back();
+
+  molvane::Molvane simulator;
+  molvane::sim = &simulator;
+  molvane::Molvane::element_map elements;
+  if (sections.size() > 1) {
+    for (const std::string& symbol : lines(sections[0])) {
+      molvane::Molvane::element element;
+      element.symbol = symbol;
+      elements[symbol] = element;
+    }
+  }
+  molvane::Molvane::chemical_list chemicals;
+  if (sections.size() > 2) {
+    for (const std::string& name : lines(sections[1])) {
+      molvane::Molvane::chemical chemical;
+      chemical.name = name;
+      chemical.count = static_cast<std::int32_t>(name.size() % 3);
+      chemicals.push_back(chemical);
+    }
+  }
+
+  // The word at the cursor runs back from it to the nearest blank.
+  const std::size_t cursor = data[1] % (typed.size() + 1);
+  std::size_t word_start = cursor;
+  while (word_start > 0 && !is_blank(typed[word_start - 1])) --word_start;
+  const std::string_view partial = typed.substr(word_start, cursor - word_start);
+  const std::vector<std::string> candidates =
+      molvane::completions(awaited, typed.substr(0, word_start), partial, chemicals, elements);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (candidates[i].compare(0, partial.size(), partial) != 0) std::abort();
+    if (i > 0 && !(candidates[i - 1] < candidates[i])) std::abort();
+  }
+  molvane::sim = nullptr;
+  return 0;
+}
