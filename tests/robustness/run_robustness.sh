@@ -190,6 +190,21 @@ case "$case_name" in
     ln -s "$work/moved/bin/molvane" "$work/linked-molvane"
     expect_installed_runs "$work/linked-molvane" "$work/moved/share/molvane/examples"
     ;;
+  installed_manual_page_names_its_prefix)
+    # Two prefixes, neither the configured one, one of them staged under DESTDIR: each page names
+    # its own data folder and nothing else.
+    install_into "$work/first"
+    DESTDIR="$work/stage" cmake --install "$build_dir" --prefix /opt/molvane-second >/dev/null ||
+      fail "cmake --install with DESTDIR failed"
+    for pair in "$work/first:$work/first" "$work/stage/opt/molvane-second:/opt/molvane-second"; do
+      page="${pair%%:*}/share/man/man1/molvane.1"
+      data="${pair#*:}/share/molvane"
+      grep -q "^\.I $data/elements\.csv\$" "$page" && grep -q "< $data/examples/water\.txt\$" "$page" ||
+        fail "$page does not name $data: $(grep -n 'share/molvane' "$page")"
+      named=$(grep -oE '[^ ]*/share/molvane' "$page" | grep '^/' | sort -u)
+      [ "$named" = "$data" ] || fail "$page names another folder: $named"
+    done
+    ;;
   debian_package_unpacked)
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing"
     (cd "$build_dir" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
