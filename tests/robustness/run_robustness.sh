@@ -207,13 +207,15 @@ case "$case_name" in
     ;;
   debian_package_unpacked)
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing"
+    command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps (dpkg-dev) is missing"
     (cd "$build_dir" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
       { cat "$work/cpack.log"; fail "cpack failed"; }
     deb=$(ls "$work"/package/molvane_*_*.deb 2>/dev/null | head -n 1)
     [ -n "$deb" ] || fail "no molvane_<version>_<arch>.deb"
     dpkg-deb -x "$deb" "$work/unpacked"
     prefix=$(dirname "$(dirname "$(find "$work/unpacked" -path '*/bin/molvane')")")
-    for packaged in share/molvane/elements.csv share/man/man1/molvane.1 share/doc/molvane/LICENSE; do
+    for packaged in share/molvane/elements.csv share/man/man1/molvane.1.gz \
+      share/doc/molvane/copyright share/doc/molvane/changelog.gz; do
       [ -f "$prefix/$packaged" ] || fail "the package lacks $packaged"
     done
     expect_installed_runs "$prefix/bin/molvane" "$prefix/share/molvane/examples"
