@@ -1,6 +1,5 @@
 #include "app.h"
 
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -74,6 +73,33 @@ void write_banner() {
   out_line();
 }
 
+constexpr const char* kUsage[] = {
+    "Usage: molvane [-noprompt] [--help] [--version]",
+    "Simulate simple chemical bonding: enter chemicals as formulas with a quantity, list and",
+    "remove them, and react them towards a target chemical; every step is traced.",
+    "",
+    "Commands are read as words from standard input, typed or piped in; type \"help\" in a",
+    "session for the list of commands.",
+    "",
+    "  -noprompt   do not write the \"molvane> \" prompt (for sessions piped in)",
+    "  --help      show this help and exit",
+    "  --version   show the version and exit",
+    "",
+    "The element table is elements.csv in the working directory, or else the one installed",
+    "with the program (../share/molvane/elements.csv from the folder the program is in).",
+    "",
+    "Full documentation: man molvane",
+};
+
+void write_usage() {
+  for (const char* line : kUsage) out_line(line);
+}
+
+void write_version() {
+  out_line("molvane ", MOLVANE_VERSION);
+  out_line("License MIT: <https://opensource.org/licenses/MIT>");
+}
+
 void show(const Molvane::chemical_list& chemicals) {
   out_line("chemical list:");
   out_line("name\tcount");
@@ -117,17 +143,47 @@ void help() {
 
 }  // namespace
 
-int run_program(int argc, char** argv, const front_end& front) {
-  bool noprompt = false;
+command_line parse_command_line(int argc, const char* const* argv) {
+  command_line parsed;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-noprompt") == 0) noprompt = true;
+    const std::string_view argument = argv[i];
+    if (argument == "-noprompt") {
+      parsed.noprompt = true;
+    } else if (i == 0) {
+      continue;
+    } else if (argument == "--help" || argument == "--version") {
+      if (parsed.wanted == command_line::request::session) {
+        parsed.wanted =
+            argument == "--help" ? command_line::request::help : command_line::request::version;
+      }
+    } else {
+      parsed.ignored.emplace_back(argument);
+    }
   }
+  return parsed;
+}
+
+int run_program(int argc, char** argv, const front_end& front) {
+  const command_line parsed = parse_command_line(argc, argv);
   console_session console(front.input, front.output, front.errors);
+  switch (parsed.wanted) {
+    case command_line::request::help:
+      write_usage();
+      return console.finish();
+    case command_line::request::version:
+      write_version();
+      return console.finish();
+    case command_line::request::session:
+      break;
+  }
+  for (const std::string& argument : parsed.ignored) {
+    err_line("molvane: warning: ignoring argument '" + argument + "' (see molvane --help)");
+  }
   Molvane simulator;
   simulator.observer = front.observer;
   sim = &simulator;
   try {
-    simulator.main_loop(noprompt);
+    simulator.main_loop(parsed.noprompt);
   } catch (const std::bad_alloc&) {
     // The lists are gone with the loop, so there is memory enough to say so.
     end_out_of_memory();

@@ -32,8 +32,23 @@ struct front_end {
   session_observer* observer = nullptr;
 };
 
-// Runs the program: scans the arguments for -noprompt, sets up the console with the front end's
-// streams and runs the main loop with its observer; returns the exit status.
+// What the command line asks for.
+struct command_line {
+  enum class request { session, help, version };
+  // The first of --help and --version decides; without either, a session runs.
+  request wanted = request::session;
+  // -noprompt anywhere, the program's own name included.
+  bool noprompt = false;
+  // The arguments a session ignores, in order; each is warned about.
+  std::vector<std::string> ignored;
+};
+
+// Reads the arguments; the first entry is the program's name.
+command_line parse_command_line(int argc, const char* const* argv);
+
+// Runs the program: answers --help and --version, or warns about the ignored arguments, sets up
+// the console with the front end's streams and runs the main loop with its observer; returns the
+// exit status.
 int run_program(int argc, char** argv, const front_end& front);
 
 // Joins the whitespace-separated words of a date text with single blanks ("Mar  8 2018").

@@ -34,6 +34,23 @@ bool is_element_row(const std::vector<std::string>& row) {
   return row.size() == 3 && row[2] != "no data";
 }
 
+// Stores the element a row describes, unless the filter passes the row over; true if stored.
+bool load_row(const std::vector<std::string>& row, csv_reader::column_map& columns,
+              Molvane::element_map& elements) {
+  if (!is_element_row(row)) return false;
+  // strtod reads what atof reads, and stays defined when the number is out of range.
+  const double electronegativity = std::strtod(field_of(row, columns, "elneg").c_str(), nullptr);
+  const std::string symbol = field_of(row, columns, "atomic_symbol");
+  const std::string name = field_of(row, columns, "element_name");
+  Molvane::element loaded;
+  loaded.name = name;
+  loaded.symbol = symbol;
+  loaded.electronegativity = electronegativity;
+  // A new key default-builds a record first, which draws a number of its own.
+  elements[symbol] = loaded;
+  return true;
+}
+
 // Reads the rows of an open table into elements; true if a row was loaded.
 bool read_rows(std::istream& file, Molvane::element_map& elements) {
   std::vector<std::string> row;
@@ -43,19 +60,11 @@ bool read_rows(std::istream& file, Molvane::element_map& elements) {
 
   bool loaded_a_row = false;
   while (csv_reader::operator>>(file, row)) {
-    if (!is_element_row(row)) continue;
-    // strtod reads what atof reads, and stays defined when the number is out of range.
-    const double electronegativity = std::strtod(field_of(row, columns, "elneg").c_str(), nullptr);
-    const std::string symbol = field_of(row, columns, "atomic_symbol");
-    const std::string name = field_of(row, columns, "element_name");
-    Molvane::element loaded;
-    loaded.name = name;
-    loaded.symbol = symbol;
-    loaded.electronegativity = electronegativity;
-    // A new key default-builds a record first, which draws a number of its own.
-    elements[symbol] = loaded;
-    loaded_a_row = true;
+    loaded_a_row = load_row(row, columns, elements) || loaded_a_row;
   }
+  // A last row without its newline comes with the end of the file: it is a row all the same. (The
+  // row after a final newline is empty and passed over.)
+  if (!file.bad()) loaded_a_row = load_row(row, columns, elements) || loaded_a_row;
   return loaded_a_row;
 }
 

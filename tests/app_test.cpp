@@ -62,6 +62,42 @@ TEST(BuildDate, RunsOfBlanksShrinkToOne) {
     EXPECT_EQ(normalise_build_date(date), expected) << date;
 }
 
+TEST(CommandLine, FirstOfHelpAndVersionDecidesAndOtherArgumentsAreIgnored) {
+  using request = command_line::request;
+  struct argument_case {
+    std::vector<const char*> argv;
+    request wanted;
+    bool noprompt;
+    std::vector<std::string> ignored;
+  };
+  const std::vector<argument_case> cases = {
+      {{"molvane"}, request::session, false, {}},
+      {{}, request::session, false, {}},
+      {{"molvane", "-noprompt"}, request::session, true, {}},
+      {{"-noprompt"}, request::session, true, {}},
+      {{"molvane", "x", "-noprompt"}, request::session, true, {"x"}},
+      {{"molvane", "--noprompt", "-NOPROMPT", "-noprompts", "--", "-"},
+       request::session,
+       false,
+       {"--noprompt", "-NOPROMPT", "-noprompts", "--", "-"}},
+      {{"molvane", "session.txt", "--help"}, request::help, false, {"session.txt"}},
+      {{"--help", "--version"}, request::version, false, {}},
+      {{"molvane", "--version", "--help"}, request::version, false, {}},
+      {{"molvane", "-noprompt", "--help", "--version"}, request::help, true, {}},
+      {{"molvane", "--Help", "-help", "--version=1"},
+       request::session,
+       false,
+       {"--Help", "-help", "--version=1"}},
+  };
+  for (const argument_case& c : cases) {
+    const command_line parsed = parse_command_line(static_cast<int>(c.argv.size()), c.argv.data());
+    const std::string shown = ::testing::PrintToString(c.argv);
+    EXPECT_EQ(parsed.wanted, c.wanted) << shown;
+    EXPECT_EQ(parsed.noprompt, c.noprompt) << shown;
+    EXPECT_EQ(parsed.ignored, c.ignored) << shown;
+  }
+}
+
 // One command word with what stdin holds after it, and what the interpreter writes.
 struct dialogue_case {
   std::string word;

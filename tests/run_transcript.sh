@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one transcript case against the built program and compares its output byte for byte.
 # A case folder holds: stdin, stdout and stderr (expected), and optionally args (one argument a
-# line), elements.csv (put in the working directory; without it the run has none) and merged
-# (stdout and stderr go to one pipe and are compared against stdout).
+# line), elements.csv (put in the working directory; without it the run has none), merged
+# (stdout and stderr go to one pipe and are compared against stdout) and stdin_unread (the program
+# must leave standard input as it found it: all of it is still there after the run).
 # The banner's build-date line is the only line masked.
 set -u
 program=$1
@@ -19,16 +20,25 @@ if [ -f "$case_dir/elements.csv" ]; then
   cp "$case_dir/elements.csv" "$work/elements.csv"
 fi
 
-mask() { sed '6s/^Build Date: .*$/Build Date: */' "$1"; }
+# Warnings about arguments may stand before the banner in merged output.
+mask() { sed '0,/^Build Date: .*$/s//Build Date: */' "$1"; }
 
+# What the program left of stdin is read after it, from the same open file.
 if [ -f "$case_dir/merged" ]; then
-  (cd "$work" && "$program" "${args[@]}" <"$case_dir/stdin" >"$work/out" 2>&1)
-  status=$?
+  (cd "$work" && {
+    "$program" "${args[@]}" >"$work/out" 2>&1;
+    echo $? >"$work/status"
+    cat >"$work/rest"
+  } <"$case_dir/stdin")
   : >"$work/err"
 else
-  (cd "$work" && "$program" "${args[@]}" <"$case_dir/stdin" >"$work/out" 2>"$work/err")
-  status=$?
+  (cd "$work" && {
+    "$program" "${args[@]}" >"$work/out" 2>"$work/err";
+    echo $? >"$work/status"
+    cat >"$work/rest"
+  } <"$case_dir/stdin")
 fi
+status=$(cat "$work/status")
 
 failed=0
 if [ "$status" -ne 0 ]; then
@@ -45,6 +55,10 @@ expected_err=/dev/null
 if ! diff "$work/err" "$expected_err" >"$work/diff"; then
   echo "stderr differs (actual < > expected):"
   head -n 40 "$work/diff"
+  failed=1
+fi
+if [ -f "$case_dir/stdin_unread" ] && ! cmp -s "$work/rest" "$case_dir/stdin"; then
+  echo "standard input was read: $(wc -c <"$work/rest") of $(wc -c <"$case_dir/stdin") bytes left"
   failed=1
 fi
 exit "$failed"

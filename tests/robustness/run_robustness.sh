@@ -267,15 +267,32 @@ case "$case_name" in
     ln -s "$work/moved/bin/molvane" "$work/linked-molvane"
     expect_installed_runs "$work/linked-molvane" "$work/moved/share/molvane/examples"
     ;;
+  installed_manual_page_names_its_prefix)
+    # Two prefixes, neither the configured one, one of them staged under DESTDIR: each page names
+    # its own data folder and nothing else.
+    install_into "$work/first"
+    DESTDIR="$work/stage" cmake --install "$build_dir" --prefix /opt/molvane-second >/dev/null ||
+      fail "cmake --install with DESTDIR failed"
+    for pair in "$work/first:$work/first" "$work/stage/opt/molvane-second:/opt/molvane-second"; do
+      page="${pair%%:*}/share/man/man1/molvane.1"
+      data="${pair#*:}/share/molvane"
+      grep -q "^\.I $data/elements\.csv\$" "$page" && grep -q "< $data/examples/water\.txt\$" "$page" ||
+        fail "$page does not name $data: $(grep -n 'share/molvane' "$page")"
+      named=$(grep -oE '[^ ]*/share/molvane' "$page" | grep '^/' | sort -u)
+      [ "$named" = "$data" ] || fail "$page names another folder: $named"
+    done
+    ;;
   debian_package_unpacked)
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing"
+    command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps (dpkg-dev) is missing"
     (cd "$build_dir" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
       { cat "$work/cpack.log"; fail "cpack failed"; }
     deb=$(ls "$work"/package/molvane_*_*.deb 2>/dev/null | head -n 1)
     [ -n "$deb" ] || fail "no molvane_<version>_<arch>.deb"
     dpkg-deb -x "$deb" "$work/unpacked"
     prefix=$(dirname "$(dirname "$(find "$work/unpacked" -path '*/bin/molvane')")")
-    for packaged in share/molvane/elements.csv share/man/man1/molvane.1 share/doc/molvane/LICENSE; do
+    for packaged in share/molvane/elements.csv share/man/man1/molvane.1.gz \
+      share/doc/molvane/copyright share/doc/molvane/changelog.gz; do
       [ -f "$prefix/$packaged" ] || fail "the package lacks $packaged"
     done
     expect_installed_runs "$prefix/bin/molvane" "$prefix/share/molvane/examples"
