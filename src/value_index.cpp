@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simulator.h"
+
 namespace molvane {
 
 namespace {
@@ -65,17 +67,26 @@ struct value_index::node {
   earliest_two subtree;
 };
 
-value_index::value_index() = default;
+value_index::value_index() : priorities_(process_seed()) {}
 
 value_index::~value_index() {
   destroy(root_);
 }
 
+// Without recursion: a node with a left child is rotated right until the node on top has none.
 void value_index::destroy(node* t) {
-  if (t == nullptr) return;
-  destroy(t->left);
-  destroy(t->right);
-  delete t;
+  while (t != nullptr) {
+    if (t->left != nullptr) {
+      node* l = t->left;
+      t->left = l->right;
+      l->right = t;
+      t = l;
+    } else {
+      node* r = t->right;
+      delete t;
+      t = r;
+    }
+  }
 }
 
 value_index::earliest_two value_index::combine(const earliest_two& a, const earliest_two& b) {
@@ -109,18 +120,15 @@ void value_index::update(node* t) {
 }
 
 value_index::node* value_index::insert_into(node* t, double value, const indexed_entry& entry,
-                                            std::uint32_t& seed) {
+                                            std::uint64_t& priorities) {
   if (t == nullptr) {
-    // xorshift32: priorities only need to be spread, not secret.
-    seed ^= seed << 13;
-    seed ^= seed >> 17;
-    seed ^= seed << 5;
+    priorities += 0x9e3779b97f4a7c15ULL;
     t = new node;
     t->key = value;
-    t->priority = seed;
+    t->priority = static_cast<std::uint32_t>(mix_words(priorities, 0xd1b54a32d192ed03ULL));
   }
   if (value < t->key) {
-    t->left = insert_into(t->left, value, entry, seed);
+    t->left = insert_into(t->left, value, entry, priorities);
     if (t->left->priority > t->priority) {
       node* l = t->left;
       t->left = l->right;
@@ -129,7 +137,7 @@ value_index::node* value_index::insert_into(node* t, double value, const indexed
       t = l;
     }
   } else if (t->key < value) {
-    t->right = insert_into(t->right, value, entry, seed);
+    t->right = insert_into(t->right, value, entry, priorities);
     if (t->right->priority > t->priority) {
       node* r = t->right;
       t->right = r->left;
@@ -190,7 +198,7 @@ value_index::node* value_index::erase_from(node* t, double value, std::uint64_t 
 
 void value_index::insert(double value, const indexed_entry& entry) {
   if (std::isnan(value)) return;
-  root_ = insert_into(root_, value, entry, seed_);
+  root_ = insert_into(root_, value, entry, priorities_);
 }
 
 void value_index::erase(double value, std::uint64_t seq, std::int32_t id) {

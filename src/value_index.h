@@ -60,7 +60,8 @@ class value_index {
   static earliest_two of_subtree(const node* t);
   static earliest_two of_bucket(const node* t);
   static void update(node* t);
-  static node* insert_into(node* t, double value, const indexed_entry& entry, std::uint32_t& seed);
+  static node* insert_into(node* t, double value, const indexed_entry& entry,
+                           std::uint64_t& priorities);
   static node* erase_from(node* t, double value, std::uint64_t seq, std::int32_t id,
                           bool may_compact);
   static node* join(node* left, node* right);
@@ -73,7 +74,9 @@ class value_index {
                                    std::int32_t other_than_id) const;
 
   node* root_ = nullptr;
-  std::uint32_t seed_ = 2463534242u;
+  // Draws the nodes' priorities: random for each run, so no order of values is known to make the
+  // tree deep. The depth, and with it every recursion here, stays logarithmic.
+  std::uint64_t priorities_;
 };
 
 template <class Classifier>
