@@ -31,20 +31,21 @@ struct Molvane::chemical {
   std::int32_t id;
 };
 
-// A quick hash of a chemical name, for the list's name table and the passes' memory.
+// A hash of a chemical name, for the list's name table and the passes' memory. It is keyed by the
+// run's seed, so that no set of names can be chosen to collide.
 inline std::uint32_t name_hash(std::string_view name) {
-  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
-  std::uint64_t h = 0xcbf29ce484222325ULL ^ name.size();
+  static const std::uint64_t word_key = process_seed();
+  static const std::uint64_t state_key = mix_words(word_key ^ 0xa0761d6478bd642fULL, ~word_key);
+  std::uint64_t h = state_key ^ name.size();
   std::size_t i = 0;
   for (; i + 8 <= name.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, name.data() + i, 8);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 29;
+    h = mix_words(word ^ word_key, h ^ state_key);
   }
   std::uint64_t tail = 0;
   if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
-  h = (h ^ tail) * kMultiplier;
+  h = mix_words(tail ^ word_key, h ^ state_key);
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
