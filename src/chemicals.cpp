@@ -33,15 +33,6 @@ std::int32_t append_digit(std::int32_t subscript, char digit) {
   return subscript * 10 + d;
 }
 
-// Symbols up to this length are looked up without asking how long the table's longest one is.
-constexpr std::size_t kShortSymbol = 8;
-
-std::size_t longest_symbol_of(const Molvane::element_map& elements) {
-  std::size_t longest = 1;
-  for (const auto& [symbol, element] : elements) longest = std::max(longest, symbol.size());
-  return longest;
-}
-
 }  // namespace
 
 Molvane::chemical::chemical() : id(sim->draw_chemical_id()) {}
@@ -444,23 +435,20 @@ std::int32_t parse_count(const std::string& word) {
 double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements) {
   // Symbols are matched greedily: a character and every lower-case letter after it. A text that
   // matches nothing stays pending and swallows the rest, so nothing after it is recognised.
-  // The pending text is always a run of the formula, from pending_start to the current byte.
-  // Once the pending text is longer than every symbol it can match nothing more, whatever follows.
+  // The pending text is followed down the trie of the table's symbols byte by byte; once no
+  // symbol begins with it, nothing more can match, whatever follows.
+  const symbol_trie& symbols = elements.symbols();
   const std::string_view text = formula;
-  std::size_t pending_start = 0;
-  std::size_t longest_symbol = 0;
+  std::uint32_t pending = symbol_trie::kRoot;
   double sum = 0.0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    pending = symbols.child(pending, text[i]);
+    if (pending == symbol_trie::kNone) break;
     if (i + 1 < text.size() && is_lower(text[i + 1])) continue;
-    const std::size_t pending_length = i + 1 - pending_start;
-    if (pending_length > kShortSymbol) {
-      if (longest_symbol == 0) longest_symbol = longest_symbol_of(elements);
-      if (pending_length > longest_symbol) break;
-    }
-    const auto found = elements.find(text.substr(pending_start, pending_length));
-    if (found == elements.end()) continue;
-    sum += found->second.electronegativity;
-    pending_start = i + 1;
+    const Molvane::element* found = symbols.element_at(pending);
+    if (found == nullptr) continue;
+    sum += found->electronegativity;
+    pending = symbol_trie::kRoot;
   }
   return sum;
 }

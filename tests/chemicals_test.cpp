@@ -101,6 +101,57 @@ TEST_F(chemicals_test, ElectronegativityScanMatchesLongerKeysLater) {
   }
 }
 
+// The scan as written out: the pending text grows a byte at a time and is looked up in the map
+// wherever no lower-case letter follows.
+double scan_by_lookups(const std::string& formula, const Molvane::element_map& elements) {
+  std::string pending;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < formula.size(); ++i) {
+    pending += formula[i];
+    if (i + 1 < formula.size() && formula[i + 1] >= 'a' && formula[i + 1] <= 'z') continue;
+    const auto found = elements.find(pending);
+    if (found == elements.end()) continue;
+    sum += found->second.electronegativity;
+    pending.clear();
+  }
+  return sum;
+}
+
+// Random tables of short, long and shared-prefix symbols (digits and capitals inside included), and
+// formulas pieced together from those symbols and stray bytes.
+TEST_F(chemicals_test, ElectronegativityScanMatchesLookupsOnRandomTables) {
+  std::mt19937 random(7);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::string bytes = "ABaab1";
+  auto random_text = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += bytes[pick(bytes.size())];
+    return text;
+  };
+  for (int table = 0; table < 200; ++table) {
+    std::vector<std::pair<std::string, double>> rows;
+    const std::size_t symbols = 1 + pick(12);
+    for (std::size_t i = 0; i < symbols; ++i) {
+      const std::size_t length = pick(4) == 0 ? 10 + pick(30) : 1 + pick(4);
+      // Many symbols extend an earlier one, so prefixes are shared.
+      std::string symbol = i > 0 && pick(2) == 0 ? rows[pick(i)].first : std::string();
+      symbol += random_text(length);
+      rows.push_back({symbol, static_cast<double>(i + 1)});
+    }
+    const Molvane::element_map elements = make_elements(rows);
+    for (int f = 0; f < 50; ++f) {
+      std::string formula;
+      for (std::size_t pieces = pick(8); pieces > 0; --pieces) {
+        formula += pick(3) == 0 ? random_text(1 + pick(3)) : rows[pick(rows.size())].first;
+      }
+      ASSERT_EQ(formula_electronegativity(formula, elements), scan_by_lookups(formula, elements))
+          << "table " << table << ", formula " << formula;
+    }
+  }
+}
+
 TEST_F(chemicals_test, CountsFollowAtoiClampedToThirtyTwoBits) {
   const std::vector<std::pair<std::string, std::int32_t>> cases = {
       {"3", 3},
