@@ -259,7 +259,7 @@ indexed_entry Molvane::chemical_list::as_indexed(std::uint32_t slot) const {
   return {slot, slots_[slot].id, true};
 }
 
-const value_index& Molvane::chemical_list::by_value() {
+value_index& Molvane::chemical_list::by_value() {
   if (by_value_ == nullptr) {
     by_value_ = std::make_unique<value_index>();
     for (std::uint32_t s = live_head_; s != kNone; s = record_at(s).live_next) {
@@ -276,7 +276,7 @@ void Molvane::chemical_list::set_aside(position p) {
 
 void Molvane::chemical_list::put_back(position p) {
   const std::uint32_t s = p.slot();
-  by_value_->insert(record_at(s).electronegativity, as_indexed(s));
+  by_value_->put_back(record_at(s).electronegativity, as_indexed(s));
 }
 
 void Molvane::chemical_list::link_live_at_back(std::uint32_t s) {

@@ -134,7 +134,7 @@ class Molvane::chemical_list {
 
   // The live entries ordered by electronegativity, for the pair search; built on first use and
   // kept up to date by the changes above from then on (copies start without one).
-  const value_index& by_value();
+  value_index& by_value();
   // The entry an index answer stands for.
   static position entry_of(const indexed_entry& entry) {
     return position(static_cast<std::uint32_t>(entry.seq));
