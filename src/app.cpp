@@ -103,9 +103,10 @@ void write_version() {
 void show(const Molvane::chemical_list& chemicals) {
   out_line("chemical list:");
   out_line("name\tcount");
-  for (auto p = chemicals.front(); p != nullptr; p = chemicals.next(p)) {
+  // Entries without a name are never listed, so only the live ones are walked.
+  for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
     const chemical_view c = chemicals.at(p);
-    if (!c.name.empty() && c.count >= 1) out_line(c.name, '\t', c.count);
+    if (c.count >= 1) out_line(c.name, '\t', c.count);
   }
 }
 

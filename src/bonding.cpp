@@ -214,20 +214,46 @@ bool find_pair_by_walk(Molvane::chemical_list& chemicals, const bonding_rule& ru
   return false;
 }
 
-// The same search on a longer list: partners come from the value index in list order, and one
-// that is passed over is set aside while the search goes on, so each costs a lookup, not a walk.
+// Clears the pass's marks of inert values that an entry added since it last ran may bond with:
+// the differences are symmetric, so those are the values in the rule's bands around the new one.
+void refresh_marks(value_index& index, const bonding_rule& rule) {
+  const unsigned kind = rule.search_kind;
+  if (index.added_too_many(kind)) {
+    index.unmark_all(kind);
+  } else {
+    for (const double y : index.added(kind)) {
+      index.unmark(band_side{y, &rule, false}, kind);
+      index.unmark(band_side{y, &rule, true}, kind);
+      if (rule.accepts(y, y)) index.unmark(equal_to{y}, kind);
+    }
+  }
+  index.forget_added(kind);
+}
+
+// The same search on a longer list. Whether an entry has a partner depends on its value alone (a
+// covalent one with partners of its own number only has nothing but copies of itself in reach),
+// so a first reactant without any marks its value inert, and the index gives the next one past
+// every entry of an inert value at once. Partners come from the index in list order; one that is
+// passed over is set aside while the search goes on, and a first reactant whose partners were all
+// passed over (covalent) is passed over itself: each costs a lookup, not a walk.
 bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& rule,
                         chosen_pair& pair) {
+  value_index& index = chemicals.by_value();
+  refresh_marks(index, rule);
   std::vector<position> passed_over;
   auto put_back_passed_over = [&] {
     for (const position p : passed_over) chemicals.put_back(p);
     passed_over.clear();
   };
-  for (position first = chemicals.front_live(); first != nullptr;
-       first = chemicals.next_live(first)) {
+  while (const indexed_entry* tried = index.first_to_try(rule.search_kind)) {
+    const position first = Molvane::chemical_list::entry_of(*tried);
+    const double value = chemicals.at(first).electronegativity;
+    const std::int32_t id = chemicals.at(first).id;
+    bool met_a_partner = false;
     for (;;) {
       const position partner = earliest_candidate(chemicals, rule, chemicals.at(first));
       if (partner == nullptr) break;
+      met_a_partner = true;
       remembered_pair* product = nullptr;
       if (consider(chemicals, rule, first, partner, product) == verdict::pass_over) {
         passed_over.push_back(partner);
@@ -235,11 +261,18 @@ bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& r
         continue;
       }
       put_back_passed_over();
+      index.end_search();
       pair = {first, partner, product};
       return true;
     }
     put_back_passed_over();
+    if (met_a_partner) {
+      index.pass_over(value, id);
+    } else {
+      index.mark_inert(value, rule.search_kind);
+    }
   }
+  index.end_search();
   return false;
 }
 
@@ -285,7 +318,8 @@ const bonding_rule kPolarCovalentRule = {"polar covalent",
                                          2.1,
                                          self_test::none,
                                          false,
-                                         false};
+                                         false,
+                                         0};
 const bonding_rule kCovalentRule = {"covalent",
                                     "test for covalent bonding...",
                                     covalent_accepts,
@@ -293,9 +327,11 @@ const bonding_rule kCovalentRule = {"covalent",
                                     0.2,
                                     self_test::same_id,
                                     true,
-                                    false};
+                                    false,
+                                    1};
 const bonding_rule kIonicRule = {"ionic",  "test for ionic bonding...", ionic_accepts, 2.0,
-                                 kNoBound, self_test::same_entry,       false,         true};
+                                 kNoBound, self_test::same_entry,       false,         true,
+                                 2};
 
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
                      const bonding_rule& rule) {

@@ -34,6 +34,8 @@ struct bonding_rule {
   bool trace_and_skip_listed;
   // Ionic: the partner loses one more unit after the product is added.
   bool extra_partner_decrease;
+  // The kind of first-reactant search whose marks the pass keeps in the value index.
+  unsigned search_kind;
 };
 
 // The three passes' rules, in the order the reaction search tries them.

@@ -33,15 +33,6 @@ std::int32_t append_digit(std::int32_t subscript, char digit) {
   return subscript * 10 + d;
 }
 
-// Symbols up to this length are looked up without asking how long the table's longest one is.
-constexpr std::size_t kShortSymbol = 8;
-
-std::size_t longest_symbol_of(const Molvane::element_map& elements) {
-  std::size_t longest = 1;
-  for (const auto& [symbol, element] : elements) longest = std::max(longest, symbol.size());
-  return longest;
-}
-
 }  // namespace
 
 Molvane::chemical::chemical() : id(sim->draw_chemical_id()) {}
@@ -130,6 +121,7 @@ void Molvane::chemical_list::swap(chemical_list& other) noexcept {
   std::swap(live_tail_, other.live_tail_);
   std::swap(size_, other.size_);
   std::swap(live_size_, other.live_size_);
+  std::swap(listed_count_, other.listed_count_);
   std::swap(empty_named_, other.empty_named_);
   std::swap(first_empty_named_, other.first_empty_named_);
   buckets_.swap(other.buckets_);
@@ -242,7 +234,15 @@ void Molvane::chemical_list::clear() {
 
 void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
   entry_slot& entry = slots_[p.slot()];
+  const bool was_listed = entry.count >= 1;
   entry.count = saturating_add(entry.count, delta);
+  const bool is_listed = entry.count >= 1;
+  if (was_listed == is_listed || !is_live(p.slot())) return;
+  if (is_listed) {
+    ++listed_count_;
+  } else {
+    --listed_count_;
+  }
 }
 
 void Molvane::chemical_list::empty_entry(position p) {
@@ -259,7 +259,7 @@ indexed_entry Molvane::chemical_list::as_indexed(std::uint32_t slot) const {
   return {slot, slots_[slot].id, true};
 }
 
-const value_index& Molvane::chemical_list::by_value() {
+value_index& Molvane::chemical_list::by_value() {
   if (by_value_ == nullptr) {
     by_value_ = std::make_unique<value_index>();
     for (std::uint32_t s = live_head_; s != kNone; s = record_at(s).live_next) {
@@ -276,7 +276,7 @@ void Molvane::chemical_list::set_aside(position p) {
 
 void Molvane::chemical_list::put_back(position p) {
   const std::uint32_t s = p.slot();
-  by_value_->insert(record_at(s).electronegativity, as_indexed(s));
+  by_value_->put_back(record_at(s).electronegativity, as_indexed(s));
 }
 
 void Molvane::chemical_list::link_live_at_back(std::uint32_t s) {
@@ -305,6 +305,7 @@ void Molvane::chemical_list::index(std::uint32_t s) {
     return;
   }
   link_live_at_back(s);
+  if (slots_[s].count >= 1) ++listed_count_;
   if (by_value_ != nullptr) by_value_->insert(record_at(s).electronegativity, as_indexed(s));
   join_same_name(s);
 }
@@ -315,6 +316,7 @@ void Molvane::chemical_list::unindex(std::uint32_t s) {
     return;
   }
   unlink_live(s);
+  if (slots_[s].count >= 1) --listed_count_;
   if (by_value_ != nullptr) {
     by_value_->erase(record_at(s).electronegativity, s, slots_[s].id);
   }
@@ -433,23 +435,20 @@ std::int32_t parse_count(const std::string& word) {
 double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements) {
   // Symbols are matched greedily: a character and every lower-case letter after it. A text that
   // matches nothing stays pending and swallows the rest, so nothing after it is recognised.
-  // The pending text is always a run of the formula, from pending_start to the current byte.
-  // Once the pending text is longer than every symbol it can match nothing more, whatever follows.
+  // The pending text is followed down the trie of the table's symbols byte by byte; once no
+  // symbol begins with it, nothing more can match, whatever follows.
+  const symbol_trie& symbols = elements.symbols();
   const std::string_view text = formula;
-  std::size_t pending_start = 0;
-  std::size_t longest_symbol = 0;
+  std::uint32_t pending = symbol_trie::kRoot;
   double sum = 0.0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    pending = symbols.child(pending, text[i]);
+    if (pending == symbol_trie::kNone) break;
     if (i + 1 < text.size() && is_lower(text[i + 1])) continue;
-    const std::size_t pending_length = i + 1 - pending_start;
-    if (pending_length > kShortSymbol) {
-      if (longest_symbol == 0) longest_symbol = longest_symbol_of(elements);
-      if (pending_length > longest_symbol) break;
-    }
-    const auto found = elements.find(text.substr(pending_start, pending_length));
-    if (found == elements.end()) continue;
-    sum += found->second.electronegativity;
-    pending_start = i + 1;
+    const Molvane::element* found = symbols.element_at(pending);
+    if (found == nullptr) continue;
+    sum += found->electronegativity;
+    pending = symbol_trie::kRoot;
   }
   return sum;
 }

@@ -31,20 +31,21 @@ struct Molvane::chemical {
   std::int32_t id;
 };
 
-// A quick hash of a chemical name, for the list's name table and the passes' memory.
+// A hash of a chemical name, for the list's name table and the passes' memory. It is keyed by the
+// run's seed, so that no set of names can be chosen to collide.
 inline std::uint32_t name_hash(std::string_view name) {
-  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
-  std::uint64_t h = 0xcbf29ce484222325ULL ^ name.size();
+  static const std::uint64_t word_key = process_seed();
+  static const std::uint64_t state_key = mix_words(word_key ^ 0xa0761d6478bd642fULL, ~word_key);
+  std::uint64_t h = state_key ^ name.size();
   std::size_t i = 0;
   for (; i + 8 <= name.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, name.data() + i, 8);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 29;
+    h = mix_words(word ^ word_key, h ^ state_key);
   }
   std::uint64_t tail = 0;
   if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
-  h = (h ^ tail) * kMultiplier;
+  h = mix_words(tail ^ word_key, h ^ state_key);
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
@@ -116,6 +117,8 @@ class Molvane::chemical_list {
   std::size_t size() const { return size_; }
   // Number of entries whose name is not empty.
   std::size_t live_size() const { return live_size_; }
+  // Number of entries show lists: a name that is not empty and a count of at least 1.
+  std::size_t listed_count() const { return listed_count_; }
 
   // Appends a copy of c at the back.
   void push_back(const chemical& c);
@@ -131,7 +134,7 @@ class Molvane::chemical_list {
 
   // The live entries ordered by electronegativity, for the pair search; built on first use and
   // kept up to date by the changes above from then on (copies start without one).
-  const value_index& by_value();
+  value_index& by_value();
   // The entry an index answer stands for.
   static position entry_of(const indexed_entry& entry) {
     return position(static_cast<std::uint32_t>(entry.seq));
@@ -240,6 +243,7 @@ class Molvane::chemical_list {
   std::uint32_t live_tail_ = kNone;
   std::size_t size_ = 0;
   std::size_t live_size_ = 0;
+  std::size_t listed_count_ = 0;
   // Entries whose name is empty, and the first of them in list order (kNone if none).
   std::size_t empty_named_ = 0;
   std::uint32_t first_empty_named_ = kNone;

@@ -19,6 +19,62 @@ namespace molvane {
 
 Molvane::element::element() : id(sim->draw_element_id()) {}
 
+symbol_trie::symbol_trie(const Molvane::element_map& elements)
+    : ends_(1, nullptr), children_(16, keyed_hash{process_seed()}) {
+  for (const auto& [symbol, element] : elements) {
+    std::uint32_t node = kRoot;
+    for (const char byte : symbol) {
+      const auto [edge, added] =
+          children_.try_emplace(edge_of(node, byte), static_cast<std::uint32_t>(ends_.size()));
+      if (added) ends_.push_back(nullptr);
+      node = edge->second;
+    }
+    ends_[node] = &element;
+  }
+}
+
+std::uint32_t symbol_trie::child(std::uint32_t node, char byte) const {
+  const auto edge = children_.find(edge_of(node, byte));
+  return edge != children_.end() ? edge->second : kNone;
+}
+
+std::size_t symbol_trie::keyed_hash::operator()(std::uint64_t edge) const {
+  return static_cast<std::size_t>(mix_words(edge ^ key, 0x9fb21c651e98df25ULL));
+}
+
+Molvane::element_map& Molvane::element_map::operator=(const element_map& other) {
+  base::operator=(other);
+  trie_.reset();
+  return *this;
+}
+
+Molvane::element_map& Molvane::element_map::operator=(element_map&& other) noexcept {
+  base::operator=(std::move(other));
+  trie_.reset();
+  other.trie_.reset();
+  return *this;
+}
+
+Molvane::element_map::~element_map() = default;
+
+Molvane::element& Molvane::element_map::operator[](const std::string& symbol) {
+  const size_type before = size();
+  element& found = base::operator[](symbol);
+  // The trie points at the elements, so a changed value needs no new one; a new symbol does.
+  if (size() != before) trie_.reset();
+  return found;
+}
+
+void Molvane::element_map::clear() {
+  base::clear();
+  trie_.reset();
+}
+
+const symbol_trie& Molvane::element_map::symbols() const {
+  if (trie_ == nullptr) trie_ = std::make_unique<symbol_trie>(*this);
+  return *trie_;
+}
+
 namespace {
 
 // The field a header name points at; a column the row does not have reads as empty text.

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <istream>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "simulator.h"
@@ -22,6 +24,74 @@ struct Molvane::element {
   std::string name;
   std::string symbol;
   double electronegativity = 0.0;
+};
+
+// The symbols of an element table as a trie, so that a scan follows a formula byte by byte
+// whatever the table holds. Its edges are found through a table keyed by the run's seed.
+class symbol_trie {
+ public:
+  // The node of the empty text, and no node.
+  static constexpr std::uint32_t kRoot = 0;
+  static constexpr std::uint32_t kNone = 0xffffffff;
+
+  explicit symbol_trie(const Molvane::element_map& elements);
+  // The node of the text of node followed by byte, or kNone when no symbol begins so.
+  std::uint32_t child(std::uint32_t node, char byte) const;
+  // The element whose symbol is the text of the node, or null.
+  const Molvane::element* element_at(std::uint32_t node) const { return ends_[node]; }
+
+ private:
+  // Mixes an edge's key with the run's seed.
+  struct keyed_hash {
+    std::uint64_t key;
+    std::size_t operator()(std::uint64_t edge) const;
+  };
+  // The edge from node by byte, as the key of the edge table.
+  static std::uint64_t edge_of(std::uint32_t node, char byte) {
+    return static_cast<std::uint64_t>(node) << 8 | static_cast<unsigned char>(byte);
+  }
+
+  std::vector<const Molvane::element*> ends_;
+  std::unordered_map<std::uint64_t, std::uint32_t, keyed_hash> children_;
+};
+
+// The element table keyed by atomic symbol, in byte order. It is a map that also keeps the trie of
+// its symbols, built on first use and dropped when a symbol is added or the table replaced.
+class Molvane::element_map : private std::map<std::string, element, std::less<>> {
+  using base = std::map<std::string, element, std::less<>>;
+
+ public:
+  using base::const_iterator;
+  using base::iterator;
+  using base::key_type;
+  using base::mapped_type;
+  using base::size_type;
+  using base::value_type;
+
+  element_map() = default;
+  element_map(const element_map& other) : base(other) {}
+  element_map(element_map&& other) noexcept : base(std::move(other)) { other.trie_.reset(); }
+  element_map& operator=(const element_map& other);
+  element_map& operator=(element_map&& other) noexcept;
+  ~element_map();
+
+  using base::at;
+  using base::begin;
+  using base::contains;
+  using base::count;
+  using base::empty;
+  using base::end;
+  using base::find;
+  using base::size;
+  // The element of the symbol, added (with a new number) when missing.
+  element& operator[](const std::string& symbol);
+  // Removes every element.
+  void clear();
+  // The trie of the symbols; valid until a symbol is added or the table replaced.
+  const symbol_trie& symbols() const;
+
+ private:
+  mutable std::unique_ptr<symbol_trie> trie_;
 };
 
 // How looking for and loading the element table went.

@@ -17,7 +17,7 @@ class Molvane {
   struct chemical;
   class chemical_list;
   // Element table keyed by atomic symbol, in byte order; looked up by views of formulas too.
-  using element_map = std::map<std::string, element, std::less<>>;
+  class element_map;
 
   // Number last given to an element record.
   std::int32_t next_element_id = 0;
@@ -72,6 +72,16 @@ class session_observer {
 
 // The one simulator of the run; record constructors draw their numbers through it.
 extern Molvane* sim;
+
+// A random number drawn once per run. It keys the tables indexed by typed text and balances the
+// value index, so no input can be built to degrade them; no output depends on it.
+std::uint64_t process_seed();
+// Mixes two words into one, each bit of the result depending on every bit of both.
+inline std::uint64_t mix_words(std::uint64_t a, std::uint64_t b) {
+  __extension__ using wide = unsigned __int128;
+  const wide product = static_cast<wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
 
 }  // namespace molvane
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simulator.h"
+
 namespace molvane {
 
 namespace {
@@ -14,9 +16,27 @@ struct same_id_run {
   std::vector<indexed_entry> entries;
   std::size_t head = 0;
   std::size_t removed = 0;
+  // While a search passes over the run's first entries as first reactants: the first one it has
+  // not passed over. Within a search entries are only set aside and put back, so indices hold.
+  bool passed_over = false;
+  std::size_t first_unpassed = 0;
 
   bool empty() const { return head == entries.size(); }
   const indexed_entry& first() const { return entries[head]; }
+
+  // The earliest entry a search may still try as a first reactant, or null.
+  const indexed_entry* first_to_try() const {
+    const std::size_t at = passed_over ? first_unpassed : head;
+    return at < entries.size() ? &entries[at] : nullptr;
+  }
+
+  // Passes over the entry first_to_try gives.
+  void pass_over_first() {
+    std::size_t at = (passed_over ? first_unpassed : head) + 1;
+    while (at < entries.size() && !entries[at].present) ++at;
+    first_unpassed = at;
+    passed_over = true;
+  }
 
   std::vector<indexed_entry>::iterator find(std::uint64_t seq) {
     return std::lower_bound(
@@ -63,19 +83,35 @@ struct value_index::node {
   std::set<std::pair<std::uint64_t, std::int32_t>> heads;
   // The two earliest entries with different numbers in this node's subtree.
   earliest_two subtree;
+  // Runs whose first entries a search has passed over.
+  std::size_t passed_runs = 0;
+  // Bit k: the search of kind k has marked this value inert; inert_below: this or a node below.
+  std::uint8_t inert = 0;
+  std::uint8_t inert_below = 0;
+  // For each kind, the earliest entry in this subtree its search may try next.
+  const indexed_entry* first_to_try[kKinds] = {};
 };
 
-value_index::value_index() = default;
+value_index::value_index() : priorities_(process_seed()) {}
 
 value_index::~value_index() {
   destroy(root_);
 }
 
+// Without recursion: a node with a left child is rotated right until the node on top has none.
 void value_index::destroy(node* t) {
-  if (t == nullptr) return;
-  destroy(t->left);
-  destroy(t->right);
-  delete t;
+  while (t != nullptr) {
+    if (t->left != nullptr) {
+      node* l = t->left;
+      t->left = l->right;
+      l->right = t;
+      t = l;
+    } else {
+      node* r = t->right;
+      delete t;
+      t = r;
+    }
+  }
 }
 
 value_index::earliest_two value_index::combine(const earliest_two& a, const earliest_two& b) {
@@ -104,23 +140,57 @@ value_index::earliest_two value_index::of_bucket(const node* t) {
   return best;
 }
 
+// The earliest entry of the node not passed over: a run that is not passed over offers its head,
+// which no later run can beat, so only the passed-over runs before it are looked at.
+const indexed_entry* value_index::first_of_bucket(const node* t) {
+  if (t->passed_runs == 0) return of_bucket(t).first;
+  const indexed_entry* best = nullptr;
+  for (const auto& [seq, id] : t->heads) {
+    if (best != nullptr && best->seq < seq) break;
+    const same_id_run& run = t->by_id.at(id);
+    const indexed_entry* candidate = run.first_to_try();
+    if (candidate != nullptr && (best == nullptr || candidate->seq < best->seq)) best = candidate;
+    if (!run.passed_over) break;
+  }
+  return best;
+}
+
+namespace {
+
+const indexed_entry* earlier(const indexed_entry* a, const indexed_entry* b) {
+  if (a == nullptr) return b;
+  if (b == nullptr) return a;
+  return b->seq < a->seq ? b : a;
+}
+
+}  // namespace
+
 void value_index::update(node* t) {
   t->subtree = combine(combine(of_subtree(t->left), of_bucket(t)), of_subtree(t->right));
+  const indexed_entry* own = first_of_bucket(t);
+  t->inert_below = t->inert;
+  for (unsigned kind = 0; kind < kKinds; ++kind) {
+    const indexed_entry* best = (t->inert >> kind & 1) != 0 ? nullptr : own;
+    for (const node* child : {t->left, t->right}) {
+      if (child != nullptr) best = earlier(best, child->first_to_try[kind]);
+    }
+    t->first_to_try[kind] = best;
+  }
+  for (const node* child : {t->left, t->right}) {
+    if (child != nullptr) t->inert_below |= child->inert_below;
+  }
 }
 
 value_index::node* value_index::insert_into(node* t, double value, const indexed_entry& entry,
-                                            std::uint32_t& seed) {
+                                            std::uint64_t& priorities) {
   if (t == nullptr) {
-    // xorshift32: priorities only need to be spread, not secret.
-    seed ^= seed << 13;
-    seed ^= seed >> 17;
-    seed ^= seed << 5;
+    priorities += 0x9e3779b97f4a7c15ULL;
     t = new node;
     t->key = value;
-    t->priority = seed;
+    t->priority = static_cast<std::uint32_t>(mix_words(priorities, 0xd1b54a32d192ed03ULL));
   }
   if (value < t->key) {
-    t->left = insert_into(t->left, value, entry, seed);
+    t->left = insert_into(t->left, value, entry, priorities);
     if (t->left->priority > t->priority) {
       node* l = t->left;
       t->left = l->right;
@@ -129,7 +199,7 @@ value_index::node* value_index::insert_into(node* t, double value, const indexed
       t = l;
     }
   } else if (t->key < value) {
-    t->right = insert_into(t->right, value, entry, seed);
+    t->right = insert_into(t->right, value, entry, priorities);
     if (t->right->priority > t->priority) {
       node* r = t->right;
       t->right = r->left;
@@ -171,12 +241,15 @@ value_index::node* value_index::erase_from(node* t, double value, std::uint64_t 
     const auto found = t->by_id.find(id);
     if (found == t->by_id.end()) return t;
     same_id_run& run = found->second;
+    if (run.empty()) return t;
     t->heads.erase({run.first().seq, id});
     run.remove(seq, may_compact);
-    if (run.empty()) {
-      t->by_id.erase(found);
-    } else {
+    if (!run.empty()) {
       t->heads.insert({run.first().seq, id});
+    } else if (may_compact) {
+      // A run set aside whole stays, so that it comes back with what a search knows of it.
+      if (run.passed_over) --t->passed_runs;
+      t->by_id.erase(found);
     }
     if (t->by_id.empty()) {
       node* rest = join(t->left, t->right);
@@ -190,12 +263,114 @@ value_index::node* value_index::erase_from(node* t, double value, std::uint64_t 
 
 void value_index::insert(double value, const indexed_entry& entry) {
   if (std::isnan(value)) return;
-  root_ = insert_into(root_, value, entry, seed_);
+  root_ = insert_into(root_, value, entry, priorities_);
+  ++entries_;
+  note_added(value);
+}
+
+void value_index::put_back(double value, const indexed_entry& entry) {
+  if (std::isnan(value)) return;
+  root_ = insert_into(root_, value, entry, priorities_);
 }
 
 void value_index::erase(double value, std::uint64_t seq, std::int32_t id) {
   if (std::isnan(value)) return;
   root_ = erase_from(root_, value, seq, id, true);
+  --entries_;
+}
+
+// Each added value costs its next search of each kind a few tree queries; past one per entry,
+// clearing all marks at once is no dearer.
+void value_index::note_added(double value) {
+  for (unsigned kind = 0; kind < kKinds; ++kind) {
+    // Without marks there is nothing to clear.
+    if (added_too_many_[kind] || (root_->inert_below >> kind & 1) == 0) continue;
+    added_[kind].push_back(value);
+    if (added_[kind].size() > std::max<std::size_t>(64, entries_)) {
+      added_too_many_[kind] = true;
+      std::vector<double>().swap(added_[kind]);
+    }
+  }
+}
+
+void value_index::forget_added(unsigned kind) {
+  added_[kind].clear();
+  added_too_many_[kind] = false;
+}
+
+const indexed_entry* value_index::first_to_try(unsigned kind) const {
+  return root_ != nullptr ? root_->first_to_try[kind] : nullptr;
+}
+
+// Descends to the node of the value, changes it and brings the aggregates above it up to date.
+template <class Change>
+bool value_index::change_node(node* t, double value, const Change& change) {
+  if (t == nullptr) return false;
+  bool found = true;
+  if (value < t->key) {
+    found = change_node(t->left, value, change);
+  } else if (t->key < value) {
+    found = change_node(t->right, value, change);
+  } else {
+    change(t);
+  }
+  if (found) update(t);
+  return found;
+}
+
+void value_index::mark_inert(double value, unsigned kind) {
+  change_node(root_, value, [kind](node* t) { t->inert |= static_cast<std::uint8_t>(1u << kind); });
+}
+
+void value_index::pass_over(double value, std::int32_t id) {
+  const bool found = change_node(root_, value, [id](node* t) {
+    same_id_run& run = t->by_id.at(id);
+    if (!run.passed_over) ++t->passed_runs;
+    run.pass_over_first();
+  });
+  if (found) passed_over_.push_back({value, id});
+}
+
+void value_index::end_search() {
+  for (const auto& [value, id] : passed_over_) {
+    change_node(root_, value, [id = id](node* t) {
+      const auto run = t->by_id.find(id);
+      if (run == t->by_id.end() || !run->second.passed_over) return;
+      run->second.passed_over = false;
+      --t->passed_runs;
+    });
+  }
+  passed_over_.clear();
+}
+
+void value_index::unmark_in(node* t, const void* state, classifier_fn classify, unsigned kind) {
+  if (t == nullptr || (t->inert_below >> kind & 1) == 0) return;
+  switch (classify(state, t->key)) {
+    case placement::before:
+      unmark_in(t->right, state, classify, kind);
+      break;
+    case placement::after:
+      unmark_in(t->left, state, classify, kind);
+      break;
+    case placement::inside:
+      unmark_in(t->left, state, classify, kind);
+      unmark_in(t->right, state, classify, kind);
+      t->inert &= static_cast<std::uint8_t>(~(1u << kind));
+      break;
+  }
+  update(t);
+}
+
+void value_index::unmark_everywhere(node* t, unsigned kind) {
+  if (t == nullptr || (t->inert_below >> kind & 1) == 0) return;
+  unmark_everywhere(t->left, kind);
+  unmark_everywhere(t->right, kind);
+  t->inert &= static_cast<std::uint8_t>(~(1u << kind));
+  update(t);
+}
+
+void value_index::unmark_all(unsigned kind) {
+  unmark_everywhere(root_, kind);
 }
 
 void value_index::set_aside(double value, std::uint64_t seq, std::int32_t id) {

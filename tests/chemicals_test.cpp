@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,57 @@ TEST_F(chemicals_test, ElectronegativityScanMatchesLongerKeysLater) {
   };
   for (const auto& [formula, expected] : cases) {
     EXPECT_EQ(formula_electronegativity(formula, long_keys), expected) << "formula: " << formula;
+  }
+}
+
+// The scan as written out: the pending text grows a byte at a time and is looked up in the map
+// wherever no lower-case letter follows.
+double scan_by_lookups(const std::string& formula, const Molvane::element_map& elements) {
+  std::string pending;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < formula.size(); ++i) {
+    pending += formula[i];
+    if (i + 1 < formula.size() && formula[i + 1] >= 'a' && formula[i + 1] <= 'z') continue;
+    const auto found = elements.find(pending);
+    if (found == elements.end()) continue;
+    sum += found->second.electronegativity;
+    pending.clear();
+  }
+  return sum;
+}
+
+// Random tables of short, long and shared-prefix symbols (digits and capitals inside included), and
+// formulas pieced together from those symbols and stray bytes.
+TEST_F(chemicals_test, ElectronegativityScanMatchesLookupsOnRandomTables) {
+  std::mt19937 random(7);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::string bytes = "ABaab1";
+  auto random_text = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += bytes[pick(bytes.size())];
+    return text;
+  };
+  for (int table = 0; table < 200; ++table) {
+    std::vector<std::pair<std::string, double>> rows;
+    const std::size_t symbols = 1 + pick(12);
+    for (std::size_t i = 0; i < symbols; ++i) {
+      const std::size_t length = pick(4) == 0 ? 10 + pick(30) : 1 + pick(4);
+      // Many symbols extend an earlier one, so prefixes are shared.
+      std::string symbol = i > 0 && pick(2) == 0 ? rows[pick(i)].first : std::string();
+      symbol += random_text(length);
+      rows.push_back({symbol, static_cast<double>(i + 1)});
+    }
+    const Molvane::element_map elements = make_elements(rows);
+    for (int f = 0; f < 50; ++f) {
+      std::string formula;
+      for (std::size_t pieces = pick(8); pieces > 0; --pieces) {
+        formula += pick(3) == 0 ? random_text(1 + pick(3)) : rows[pick(rows.size())].first;
+      }
+      ASSERT_EQ(formula_electronegativity(formula, elements), scan_by_lookups(formula, elements))
+          << "table " << table << ", formula " << formula;
+    }
   }
 }
 
@@ -236,6 +288,50 @@ TEST_F(chemicals_test, ListStaysRightWhileMostEntriesAreErased) {
   std::size_t live = 0;
   for (auto p = list.front_live(); p != nullptr; p = list.next_live(p)) ++live;
   EXPECT_EQ(live, list.live_size());
+}
+
+// The count show lists is kept as the list changes; a walk over every entry must agree with it
+// after each of a long run of random changes, counts crossing 1 and saturating included.
+TEST_F(chemicals_test, ListedCountMatchesAWalkAfterRandomChanges) {
+  const std::vector<std::string> names = {"", "H", "O", "ClNa"};
+  const std::vector<std::int32_t> counts = {-3, 0, 1, 2, 2147483647};
+  const std::vector<std::int32_t> deltas = {-2, -1, 1, 2, 2147483647, -2147483647 - 1};
+  std::mt19937 random(23);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  auto nth = [](const Molvane::chemical_list& list, std::size_t n) {
+    auto p = list.front();
+    while (n-- > 0) p = list.next(p);
+    return p;
+  };
+  Molvane::chemical_list list;
+  for (int step = 0; step < 5000; ++step) {
+    const std::size_t op = list.size() == 0 ? 0 : pick(8);
+    if (op < 3) {
+      Molvane::chemical c;
+      c.name = names[pick(names.size())];
+      c.count = counts[pick(counts.size())];
+      list.push_back(c);
+    } else if (op < 5) {
+      list.add_count(nth(list, pick(list.size())), deltas[pick(deltas.size())]);
+    } else if (op == 5) {
+      list.empty_entry(nth(list, pick(list.size())));
+    } else if (op == 6) {
+      list.erase(nth(list, pick(list.size())));
+    } else if (pick(20) == 0) {
+      list.clear();
+    } else {
+      Molvane::chemical_list copy = list;
+      list = std::move(copy);
+    }
+    std::size_t walked = 0;
+    for (auto p = list.front(); p != nullptr; p = list.next(p)) {
+      const chemical_view c = list.at(p);
+      if (!c.name.empty() && c.count >= 1) ++walked;
+    }
+    ASSERT_EQ(list.listed_count(), walked) << "step " << step;
+  }
 }
 
 }  // namespace

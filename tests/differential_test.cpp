@@ -198,5 +198,15 @@ TEST_F(differential_test, ValueIndexAgreesOnBandEdgesCopiesAndOddValues) {
   run_rounds(names, values, 42, 300, 50, 6);
 }
 
+// Lists where most entries bond with nothing: runs of copies of an inert value and single entries
+// of other inert values interleaved, with a few entries that bond scattered among them, and
+// entries added, erased and emptied between passes, so that what the search learns of inert
+// values must follow the list as it changes.
+TEST_F(differential_test, SearchPastBarriersOfInertEntriesMatchesTheWalk) {
+  const std::vector<std::string> names = {"", "H", "O", "C", "S", "CS", "ClNa"};
+  const std::vector<double> values = {1.0, 1.0, 1.0, 1.1, 1.3, 1.3, 5.0, 5.1, 5.25, 2.0, 7.2};
+  run_rounds(names, values, 2027, 120, 80, 40);
+}
+
 }  // namespace
 }  // namespace molvane::testing
