@@ -1,0 +1,123 @@
+// The program: one run at a time, started afresh on a table (start), its input handed over a line
+// per read (enter, closeInput), its output and the panel's reports passed on to the console and
+// the panel.
+// What the tests read, in window.molvane: the bytes of each stream (while small), the console's events, the state.
+const RECORD_LIMIT = 8 << 20;
+const encoder = new TextEncoder();
+
+let run = null;  // the running program's state; a restart replaces it
+let currentTable = encoder.encode(SHIPPED_TABLE);
+
+function newRecord() {
+  return { stdout: [], stderr: [], recorded: 0, events: [], waiting: false, exited: null,
+           panel: { list: null, reaction: null }, started: performance.now(), firstPrompt: null };
+}
+
+function remember(record, kind, text) {
+  if (record.recorded > RECORD_LIMIT) return;
+  record.recorded += text.length;
+  record.events.push({ kind, text });
+}
+
+// ---- the program's input: lines queue up and are handed over one per read
+function nextLine(state) {
+  return new Promise((resolve) => {
+    state.waiter = resolve;
+    deliver(state);
+  });
+}
+function deliver(state) {
+  if (state.waiter === null) return;
+  let line;
+  if (state.queue.length > 0) {
+    line = state.queue.shift();
+    // Shown where the program takes it, after its prompt, as a terminal shows it.
+    show("echo", line + "\n");
+    remember(state.record, "echo", line);
+  } else if (state.closed) {
+    line = null;
+  } else {
+    state.record.waiting = true;
+    if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
+    setStatus("waiting for input");
+    return;
+  }
+  state.record.waiting = false;
+  setStatus("running");
+  const resolve = state.waiter;
+  state.waiter = null;
+  resolve(line);
+}
+function enter(line) {
+  // Once the program has ended, Enter starts it again.
+  if (run !== null && run.record.exited !== null) {
+    start(currentTable);
+    return;
+  }
+  if (run === null || run.closed) return;
+  run.queue.push(line);
+  deliver(run);
+}
+function closeInput() {
+  if (run === null || run.closed) return;
+  run.closed = true;
+  lineInput.placeholder = "input closed";
+  deliver(run);
+}
+
+// ---- the program's output
+function write(state, stream, bytes) {
+  const name = stream === 2 ? "stderr" : "stdout";
+  const record = state.record;
+  if (record.recorded <= RECORD_LIMIT) record[name].push(bytes);
+  const text = state.decoders[name].decode(bytes, { stream: true });
+  show(stream === 2 ? "err" : "out", text);
+  remember(record, stream === 2 ? "err" : "out", text);
+}
+
+// ---- one run of the program; a restart starts a new one with a fresh console
+function start(table) {
+  if (run !== null) {
+    run.stale = true;
+    if (run.waiter !== null) run.waiter(null);
+  }
+  const state = {
+    queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
+    decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
+  };
+  run = state;
+  window.molvane = state.record;
+  clearConsole();
+  clearPanel();
+  lineInput.placeholder = "type a command, Enter to send";
+  setStatus("starting");
+  createMolvane({
+    arguments: [],
+    preRun: [(module) => module.FS.writeFile("/elements.csv", table)],
+    print: () => {},
+    printErr: () => {},
+    molvaneNextLine: () => (state.stale ? new Promise(() => {}) : nextLine(state)),
+    molvaneWrite: (stream, bytes) => { if (!state.stale) write(state, stream, bytes); },
+    molvanePanel: (kind, data) => {
+      if (state.stale) return;
+      state.record.panel[kind] = data;
+      drawPanel(kind, data);
+    },
+    onExit: (status) => {
+      if (state.stale) return;
+      state.record.exited = status;
+      state.record.waiting = false;
+      show("note", `\n[molvane ended with status ${status}]\n`);
+      setStatus(`ended (status ${status})`);
+      lineInput.placeholder = "the program has ended: Enter starts it again";
+    },
+  });
+}
+
+// The runtime ends a run by throwing its exit status; that is no error of the page.
+const isExit = (reason) => reason && reason.name === "ExitStatus";
+window.addEventListener("error", (event) => { if (isExit(event.error)) event.preventDefault(); });
+window.addEventListener("unhandledrejection", (event) => {
+  if (isExit(event.reason)) event.preventDefault();
+});
+
