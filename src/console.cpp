@@ -79,6 +79,7 @@ void check_input() {
 }
 
 word_kind awaited = word_kind::command;
+word_watcher* watching = nullptr;
 bool prompts_held = false;
 // Empty unless a line editor has a prompt kept back.
 std::string held_prompt;
@@ -232,6 +233,10 @@ word_kind awaited_word() {
   return awaited;
 }
 
+void watch_words(word_watcher* watcher) {
+  watching = watcher;
+}
+
 void hold_prompts(bool held) {
   prompts_held = held;
 }
@@ -247,7 +252,9 @@ bool read_word(std::string& word, word_kind kind) {
   errno = 0;
   std::cin >> word;
   check_input();
-  return !std::cin.fail();
+  if (std::cin.fail()) return false;
+  if (watching != nullptr) watching->word_read(kind, word);
+  return true;
 }
 
 int peek_char() {

@@ -45,6 +45,16 @@ bool read_word(std::string& word, word_kind kind);
 // The kind of the word being read, or to be read next.
 word_kind awaited_word();
 
+// Told every word read from stdin, with its kind (a line editor's hints follow the dialogue).
+class word_watcher {
+ public:
+  virtual ~word_watcher() = default;
+  // A word of the given kind has been read.
+  virtual void word_read(word_kind kind, const std::string& word) = 0;
+};
+// Tells watcher (null for none) every word read from now on.
+void watch_words(word_watcher* watcher);
+
 // With a line editor that shows the prompt itself: out_prompt keeps the prompt back for the editor
 // to take, and writes it as before when other output comes first, so the screen stays the same.
 void hold_prompts(bool held);

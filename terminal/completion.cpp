@@ -110,4 +110,43 @@ std::vector<std::string> completions(word_kind awaited, std::string_view line_be
   return candidates;
 }
 
+bool blank_after(word_kind awaited, std::string_view line_before, const std::string& completed) {
+  return kind_at_cursor(awaited, line_before) != word_kind::command ||
+         command_for(completed) != command::help;
+}
+
+std::string shown_in_list(std::string_view candidate) {
+  std::string shown;
+  for (const char c : candidate) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string_view continuation_prompt(word_kind awaited) {
+  switch (awaited) {
+    case word_kind::formula:
+      return "input: formula> ";
+    case word_kind::count:
+      return "input: count> ";
+    case word_kind::removed_name:
+      return "remove: name> ";
+    case word_kind::react_target:
+      return "react: target> ";
+    case word_kind::react_name:
+      return "react: more names, or end> ";
+    case word_kind::topic:
+      return "help: topic> ";
+    case word_kind::command:
+      break;
+  }
+  return "";
+}
+
 }  // namespace molvane

@@ -22,6 +22,18 @@ std::vector<std::string> completions(word_kind awaited, std::string_view line_be
                                      const Molvane::chemical_list& chemicals,
                                      const Molvane::element_map& elements);
 
+// Whether a completed word is followed by a blank: not after help or info, so that Enter gives
+// the summary, as typing the word does.
+bool blank_after(word_kind awaited, std::string_view line_before, const std::string& completed);
+
+// A candidate as a completion list shows it: control bytes as ^X, so that a table's symbols
+// cannot drive the terminal.
+std::string shown_in_list(std::string_view candidate);
+
+// What the editor shows when the program reads the rest of a command from a new line without a
+// prompt of its own; empty for a command word, which has the program's prompt.
+std::string_view continuation_prompt(word_kind awaited);
+
 }  // namespace molvane
 
 #endif  // MOLVANE_TERMINAL_COMPLETION_H_

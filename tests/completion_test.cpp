@@ -1,6 +1,7 @@
 #include "completion.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_support.h"
@@ -60,6 +61,29 @@ TEST_F(completion_test, OffersTheWordsThatFitWhereTheCursorStands) {
     EXPECT_EQ(completions(c.awaited, c.line_before, c.partial, chemicals, elements), c.expected)
         << "line: '" << c.line_before << c.partial << "'";
   }
+}
+
+TEST_F(completion_test, KeepsWhatEnterDoesAndWhatTheTerminalShows) {
+  // help and info complete without a blank, so Enter still gives the summary.
+  const std::vector<std::tuple<word_kind, std::string, std::string, bool>> blanks = {
+      {word_kind::command, "", "help", false}, {word_kind::command, "show ", "info", false},
+      {word_kind::command, "", "input", true}, {word_kind::command, "help ", "help", true},
+      {word_kind::topic, "", "info", true},    {word_kind::command, "remove ", "help", true},
+  };
+  for (const auto& [awaited, line_before, completed, blank] : blanks) {
+    EXPECT_EQ(blank_after(awaited, line_before, completed), blank) << line_before << completed;
+  }
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"NaCl", "NaCl"},
+      {"X\x1b]2;title\x07", "X^[]2;title^G"},
+      {std::string("a\0b\x7f", 4), "a^@b^?"},
+      {"\xc3\xa9", "\xc3\xa9"},
+  };
+  for (const auto& [candidate, expected] : shown) EXPECT_EQ(shown_in_list(candidate), expected);
+  EXPECT_EQ(continuation_prompt(word_kind::removed_name), "remove: name> ");
+  EXPECT_EQ(continuation_prompt(word_kind::react_name), "react: more names, or end> ");
+  EXPECT_EQ(continuation_prompt(word_kind::topic), "help: topic> ");
+  EXPECT_EQ(continuation_prompt(word_kind::command), "");
 }
 
 }  // namespace
