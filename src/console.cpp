@@ -96,6 +96,7 @@ void put_output(std::string_view text) {
 
 // The signals that end a run, whose handler first hands on every whole line of stdout's buffer.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// stdout's buffer while the handler is in place, for the handler to write.
 std::atomic<fd_output_buffer*> signalled_stdout{nullptr};
 
 extern "C" void write_lines_and_end(int signal) {
@@ -116,8 +117,8 @@ sigset_t ending_signals() {
 struct sigaction replaced_actions[std::size(kEndingSignals)];
 bool replaced[std::size(kEndingSignals)];
 
-// Has the ending signals write out's whole lines first, when its lines would wait in the buffer
-// (it is not a terminal's). A signal the caller ignores stays ignored.
+// Puts the handler in place for the ending signals, to write out's whole lines first, unless fd is
+// a terminal (which gets each line at once). A signal the caller ignores stays ignored.
 void hand_lines_on_at_signals(fd_output_buffer* out, int fd) {
   if (isatty(fd) == 1) return;
   signalled_stdout.store(out);
