@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "chemicals.h"
 #include "elements.h"
+#include "formula.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elements.h"
+#include "formula.h"
 #include "value_index.h"
 
 namespace molvane {
@@ -253,14 +254,8 @@ class Molvane::chemical_list {
   std::unique_ptr<value_index> by_value_;
 };
 
-// The canonical form of a formula: symbols in byte order, equal symbols summed.
-std::string canonical_formula(const std::string& formula);
-// Adds two counts, saturating at the signed 32-bit bounds.
-std::int32_t saturating_add(std::int32_t a, std::int32_t b);
 // Converts a typed count the way atoi does, clamped into the signed 32-bit range.
 std::int32_t parse_count(const std::string& word);
-// Sums the electronegativities of the symbols a left-to-right scan of the formula recognises.
-double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements);
 // Prints "add_chem(formula)" and merges c into the first entry of its name, or appends it.
 void add_chem(Molvane::chemical_list& chemicals, const Molvane::chemical& c);
 void add_chem(Molvane::chemical_list& chemicals, const chemical_view& c);

@@ -143,7 +143,6 @@ value_index::earliest_two value_index::of_bucket(const node* t) {
 // The earliest entry of the node not passed over: a run that is not passed over offers its head,
 // which no later run can beat, so only the passed-over runs before it are looked at.
 const indexed_entry* value_index::first_of_bucket(const node* t) {
-  if (t->passed_runs == 0) return of_bucket(t).first;
   const indexed_entry* best = nullptr;
   for (const auto& [seq, id] : t->heads) {
     if (best != nullptr && best->seq < seq) break;
@@ -166,8 +165,9 @@ const indexed_entry* earlier(const indexed_entry* a, const indexed_entry* b) {
 }  // namespace
 
 void value_index::update(node* t) {
-  t->subtree = combine(combine(of_subtree(t->left), of_bucket(t)), of_subtree(t->right));
-  const indexed_entry* own = first_of_bucket(t);
+  const earliest_two bucket = of_bucket(t);
+  t->subtree = combine(combine(of_subtree(t->left), bucket), of_subtree(t->right));
+  const indexed_entry* own = t->passed_runs == 0 ? bucket.first : first_of_bucket(t);
   t->inert_below = t->inert;
   for (unsigned kind = 0; kind < kKinds; ++kind) {
     const indexed_entry* best = (t->inert >> kind & 1) != 0 ? nullptr : own;

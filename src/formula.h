@@ -1,0 +1,20 @@
+#ifndef MOLVANE_FORMULA_H_
+#define MOLVANE_FORMULA_H_
+
+#include <cstdint>
+#include <string>
+
+#include "elements.h"
+
+namespace molvane {
+
+// The canonical form of a formula: symbols in byte order, equal symbols summed.
+std::string canonical_formula(const std::string& formula);
+// Adds two counts, saturating at the signed 32-bit bounds.
+std::int32_t saturating_add(std::int32_t a, std::int32_t b);
+// Sums the electronegativities of the symbols a left-to-right scan of the formula recognises.
+double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements);
+
+}  // namespace molvane
+
+#endif  // MOLVANE_FORMULA_H_
