@@ -234,12 +234,13 @@ const std::string& line_editor::prompt() const {
 bool line_editor::next_line(std::string& line) {
   prompt_ = take_held_prompt();
   const word_kind awaited = awaited_word();
-  if (awaited != word_kind::command) {
-    if (prompt_.empty()) prompt_ = continuation_prompt(awaited);
-  } else if (prompt_.empty()) {
-    prompt_ = command_prompt_;
+  if (!prompt_.empty()) {
+    program_prompt_ = prompt_;
+    program_prompt_kind_ = awaited;
+  } else if (awaited == program_prompt_kind_) {
+    prompt_ = program_prompt_;
   } else {
-    command_prompt_ = prompt_;
+    prompt_ = continuation_prompt(awaited);
   }
   el_resize(editor_);
   for (;;) {

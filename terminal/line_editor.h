@@ -62,8 +62,9 @@ class line_editor : public line_input, public session_observer, public word_watc
   EditLine* editor_;
   History* history_;
   std::string prompt_;
-  // The prompt the program last gave for a command word, shown again after an empty line.
-  std::string command_prompt_;
+  // The prompt the program last gave, and for what; shown again after an empty line.
+  std::string program_prompt_;
+  word_kind program_prompt_kind_ = word_kind::command;
   // The line and cursor of the last Tab that could add nothing: a second one lists.
   std::string last_unfinished_;
   const Molvane::chemical_list* chemicals_ = nullptr;

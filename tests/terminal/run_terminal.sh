@@ -196,6 +196,18 @@ SCREEN
     screen | tail -n 3 | head -n 2 | diff - <(printf '"show"\n- displays the chemicals in the chemial list\n') ||
       fail "show was not the topic"
     ;;
+  empty_line_shows_the_prompt_again)
+    type_keys '^molvane>$' Enter
+    type_keys '^input>$' 'input' Enter Enter
+    expect_screen <<'SCREEN'
+molvane>
+molvane> input
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input>
+input>
+SCREEN
+    ;;
   tab_completes_help_without_a_blank)
     type_keys '^molvane> help$' 'he' Tab
     type_keys '^molvane>$' Enter
