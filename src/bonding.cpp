@@ -166,6 +166,21 @@ double product_electronegativity(remembered_pair& product, const Molvane::elemen
   return value;
 }
 
+// The covalent pairs passed over during the current pass, for a front end: the first few and how
+// many; kept only while an observer follows the run.
+struct passed_over_notes {
+  std::vector<passed_over_pair> first_few;
+  std::size_t count = 0;
+};
+passed_over_notes passed_over;
+constexpr std::size_t kPassedOverShown = 3;
+
+void note_passed_over(const chemical_view& x, const chemical_view& y, const std::string& product) {
+  if (passed_over.count++ >= kPassedOverShown) return;
+  passed_over.first_few.push_back(
+      {x.name, y.name, product, std::fabs(x.electronegativity - y.electronegativity)});
+}
+
 // What becomes of one candidate pair.
 enum class verdict { take, pass_over };
 
@@ -187,6 +202,7 @@ verdict consider(const Molvane::chemical_list& chemicals, const bonding_rule& ru
   // passes over every pair ends with none instead of meeting the same pairs again.
   if (rule.trace_and_skip_listed &&
       chemicals.find(product->forms.first, product->first_hash) != nullptr) {
+    if (sim->observer != nullptr) note_passed_over(x, y, product->forms.first);
     return verdict::pass_over;
   }
   return verdict::take;
@@ -257,6 +273,57 @@ void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
   if (chemicals.at(reactant).count <= 0) chemicals.empty_entry(reactant);
 }
 
+// What a front end is told of one formation: the reactants are read before the pass changes them.
+struct formation_note {
+  void take_reactants(const Molvane::chemical_list& chemicals, position first_reactant,
+                      position partner_reactant) {
+    first_name = chemicals.at(first_reactant).name;
+    partner_name = chemicals.at(partner_reactant).name;
+    first = before(chemicals, first_reactant);
+    partner = before(chemicals, partner_reactant);
+    size_before = chemicals.size();
+  }
+
+  void tell(session_observer& observer, const bonding_rule& rule,
+            const Molvane::chemical_list& chemicals, const std::string& product_name,
+            std::uint32_t product_hash, double product_electronegativity) {
+    first.name = first_name;
+    partner.name = partner_name;
+    after(chemicals, first);
+    after(chemicals, partner);
+    const bool appended = chemicals.size() != size_before;
+    const position product_entry = chemicals.find(product_name, product_hash);
+    const std::int32_t product_count = chemicals.at(product_entry).count;
+    const formation_entry product = {product_name,         product_electronegativity,
+                                     product_entry.slot(), appended ? 0 : product_count - 1,
+                                     product_count,        appended};
+    observer.formed({rule.name, first, partner, product,
+                     std::fabs(first.electronegativity - partner.electronegativity),
+                     passed_over.first_few, passed_over.count});
+  }
+
+  static formation_entry before(const Molvane::chemical_list& chemicals, position p) {
+    const chemical_view c = chemicals.at(p);
+    return {{}, c.electronegativity, p.slot(), c.count, c.count, false};
+  }
+
+  // Emptied when its name is gone (it had one, or it could not have bonded).
+  static void after(const Molvane::chemical_list& chemicals, formation_entry& e) {
+    const chemical_view c = chemicals.at(position(e.place));
+    e.count_after = c.count;
+    e.emptied_or_new = c.name.empty();
+  }
+
+  std::string first_name;
+  std::string partner_name;
+  formation_entry first{};
+  formation_entry partner{};
+  // The list's size before the product was added: more after it means the product is new.
+  std::size_t size_before = 0;
+};
+// Kept from one formation to the next, so its names' storage is reused.
+formation_note note;
+
 }  // namespace
 
 const product_forms& forms_of(const std::string& first_reactant, const std::string& partner) {
@@ -303,17 +370,16 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
   // nothing bonds.
   const std::int32_t product_id = sim->draw_chemical_id();
   out_line(rule.opening_line);
+  session_observer* const observer = sim->observer;
+  if (observer != nullptr) {
+    passed_over.first_few.clear();
+    passed_over.count = 0;
+  }
   chosen_pair pair;
   if (!find_pair(chemicals, rule, pair)) return 0;
 
-  // A front end that follows the run is told the pair, which the next steps may empty.
-  session_observer* const observer = sim->observer;
-  std::string first_name;
-  std::string partner_name;
-  if (observer != nullptr) {
-    first_name = chemicals.at(pair.first).name;
-    partner_name = chemicals.at(pair.partner).name;
-  }
+  // A front end that follows the run is told the pair as it stood, which the next steps may empty.
+  if (observer != nullptr) note.take_reactants(chemicals, pair.first, pair.partner);
   take_unit(chemicals, pair.first);
   take_unit(chemicals, pair.partner);
   empty_if_used_up(chemicals, pair.first);
@@ -325,10 +391,12 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
   const double electronegativity = product_electronegativity(*pair.product, elements);
   add_chem(chemicals,
            chemical_view{forms.third, 1, electronegativity, product_id, pair.product->third_hash});
-  if (observer != nullptr) observer->formed(rule.name, first_name, partner_name, forms.third);
   // The product record is reset for the next pass, which draws a number.
   sim->draw_chemical_id();
   if (rule.extra_partner_decrease) take_unit(chemicals, pair.partner);
+  if (observer != nullptr) {
+    note.tell(*observer, rule, chemicals, forms.third, pair.product->third_hash, electronegativity);
+  }
   return 1;
 }
 

@@ -1,6 +1,8 @@
 #include "reactions.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,21 @@ void read_react_words(std::string& target, std::vector<std::string>& names) {
       names.push_back(word);
     }
   }
+}
+
+// Names of the entries of the list not among the copied ones, in list order; emptied entries
+// have none to give.
+std::vector<std::string_view> dropped_names(const Molvane::chemical_list& chemicals,
+                                            std::vector<std::uint32_t> copied) {
+  std::sort(copied.begin(), copied.end());
+  std::vector<std::string_view> dropped;
+  for (auto p = chemicals.front(); p != nullptr; p = chemicals.next(p)) {
+    const std::string& name = chemicals.at(p).name;
+    if (!name.empty() && !std::binary_search(copied.begin(), copied.end(), p.slot())) {
+      dropped.push_back(name);
+    }
+  }
+  return dropped;
 }
 
 }  // namespace
@@ -68,9 +85,12 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
   std::string target;
   std::vector<std::string> names;
   read_react_words(target, names);
-  if (sim->observer != nullptr) sim->observer->reaction_started(target);
+  session_observer* const observer = sim->observer;
+  if (observer != nullptr) observer->reaction_started(target);
 
   chemical_list working;
+  // Which entries were copied, for a front end to tell which the command drops.
+  std::vector<std::uint32_t> copied;
   for (const std::string& name : names) {
     const chemical_list::position source = chemicals.find(name);
     if (source == nullptr) {
@@ -78,16 +98,21 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
       continue;
     }
     working.push_back(chemicals.at(source));
+    if (observer != nullptr) copied.push_back(source.slot());
   }
   // The names are no longer needed; a reaction of a million of them should not keep them.
   std::vector<std::string>().swap(names);
   chemical_list backup = working;
+  if (observer != nullptr) observer->reaction_list_built(working);
 
   bool found = false;
   while (chemical_reaction(working, elements, target, found) > 0 && !found) {
   }
 
   const bool reached = holds(working, target);
+  if (observer != nullptr) {
+    observer->reaction_ended({reached, working, dropped_names(chemicals, std::move(copied))});
+  }
   // The lists are moved, not copied: they are not used again, and the outcome is the same.
   if (!reached) {
     working = std::move(backup);
@@ -96,7 +121,6 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
     out_line("unable to react chemicals...");
   }
   chemicals = std::move(working);
-  if (sim->observer != nullptr) sim->observer->reaction_ended(reached);
   out_line(chemicals.size(), " chemical reactions.");
 }
 

@@ -1,10 +1,13 @@
 #ifndef MOLVANE_SIMULATOR_H_
 #define MOLVANE_SIMULATOR_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace molvane {
 
@@ -51,6 +54,57 @@ class Molvane {
   std::int32_t draw_chemical_id();
 };
 
+// One entry a formation touched, as it stood before and right after.
+struct formation_entry {
+  // Its name when the pass took it (the product: its formula); valid during the notice.
+  std::string_view name;
+  // Its electronegativity as the pass read it (the product: the sum the pass computed).
+  double electronegativity;
+  // Its place in the list: its slot, so in a reaction's list (nothing is erased from it) the
+  // entries are numbered 0, 1, 2, ... in list order.
+  std::uint32_t place;
+  // Its count before the formation (a new product: 0) and right after it.
+  std::int32_t count_before;
+  std::int32_t count_after;
+  // A reactant: emptied by the formation. The product: appended, not merged into an entry.
+  bool emptied_or_new;
+};
+
+// A pair the covalent pass met and passed over because its product was listed already.
+struct passed_over_pair {
+  std::string first;
+  std::string partner;
+  std::string product;
+  // |x1 - x2| as the pass computed it.
+  double difference;
+};
+
+// One formation, with the numbers behind it, so a front end can explain and replay it.
+struct formation {
+  // "polar covalent", "covalent" or "ionic".
+  const char* pass;
+  formation_entry first;
+  formation_entry partner;
+  formation_entry product;
+  // d = |x1 - x2| exactly as the pass computed it.
+  double difference;
+  // Covalent: the first few pairs passed over during this pass, and how many there were.
+  const std::vector<passed_over_pair>& passed_over;
+  std::size_t passed_over_count;
+};
+
+// How a react command ended, told before its list replaces the main loop's.
+struct reaction_outcome {
+  // Whether the target is in the reaction's list; if not, the main loop's list goes back to the
+  // chemicals named, as they were copied.
+  bool reached;
+  // The reaction's list as the search left it.
+  const Molvane::chemical_list& searched;
+  // Names of the main loop's entries the command drops because they were not copied into the
+  // reaction (not named, or a later entry of a name), in list order; valid during the notice.
+  const std::vector<std::string_view>& dropped;
+};
+
 // What a front end is told about a run; every notice is optional.
 class session_observer {
  public:
@@ -62,12 +116,12 @@ class session_observer {
   virtual void command_done(const Molvane::chemical_list& /*chemicals*/) {}
   // react has read its target and starts reacting.
   virtual void reaction_started(const std::string& /*target*/) {}
-  // A pass ("polar covalent", "covalent" or "ionic") formed product from the first reactant and the
-  // partner.
-  virtual void formed(const char* /*pass*/, const std::string& /*first*/,
-                      const std::string& /*partner*/, const std::string& /*product*/) {}
-  // react is done: whether the target was reached.
-  virtual void reaction_ended(bool /*reached*/) {}
+  // The chemicals named are copied into the reaction's own list, which the formations change.
+  virtual void reaction_list_built(const Molvane::chemical_list& /*working*/) {}
+  // A pass formed a product; the list is as the formation left it.
+  virtual void formed(const formation& /*step*/) {}
+  // react is done searching.
+  virtual void reaction_ended(const reaction_outcome& /*outcome*/) {}
 };
 
 // The one simulator of the run; record constructors draw their numbers through it.

@@ -215,6 +215,88 @@ TEST_F(bonding_test, NumbersDrawnByOneCall) {
   EXPECT_EQ(simulator.next_chemical_id, at + 1);
 }
 
+// Keeps what a front end is told of each formation, and checks each entry's count after it against
+// the list it describes.
+class formation_recorder : public session_observer {
+ public:
+  explicit formation_recorder(const Molvane::chemical_list& list) : list_(list) {}
+  void formed(const formation& f) override {
+    notes.push_back(describe(f));
+    for (const formation_entry* e : {&f.first, &f.partner, &f.product}) {
+      const chemical_view listed = list_.at(Molvane::chemical_list::position(e->place));
+      EXPECT_EQ(e->count_after, listed.count) << notes.back();
+      EXPECT_EQ(e->emptied_or_new && e != &f.product, listed.name.empty()) << notes.back();
+    }
+  }
+
+  std::vector<std::string> notes;
+
+ private:
+  const Molvane::chemical_list& list_;
+};
+
+TEST_F(bonding_test, ObserverIsToldTheNumbersBehindEachFormation) {
+  struct notice_case {
+    const char* what;
+    pass_fn pass;
+    std::vector<entry> before;
+    std::string notice;
+  };
+  const std::vector<notice_case> cases = {
+      {"polar, new product",
+       kPolar,
+       {{"H", 1, 2.2}, {"Cl", 1, 3.2}},
+       "polar covalent: H 2.2 @0 1>0 emptied + Cl 3.2 @1 1>0 emptied, d=1 -> ClH 5.4 @2 0>1 new; "
+       "passed over 0"},
+      {"polar, merged into a listed product",
+       kPolar,
+       {{"H", 3, 2.2}, {"Cl", 2, 3.2}, {"ClH", 1, 5.4}},
+       "polar covalent: H 2.2 @0 3>2 + Cl 3.2 @1 2>1, d=1 -> ClH 5.4 @2 1>2; passed over 0"},
+      {"ionic, emptied partner ends at -1",
+       kIonic,
+       {{"Na", 2, 0.9}, {"Cl", 1, 3.2}},
+       "ionic: Na 0.9 @0 2>1 + Cl 3.2 @1 1>-1 emptied, d=2.3 -> ClNa 4.1 @2 0>1 new; "
+       "passed over 0"},
+      {"ionic, merged, partner at 0 keeps its name",
+       kIonic,
+       {{"Cl", 2, 3.2}, {"Na", 2, 0.9}, {"ClNa", 5, 4.1}},
+       "ionic: Cl 3.2 @0 2>1 + Na 0.9 @1 2>0, d=2.3 -> ClNa 4.1 @2 5>6; passed over 0"},
+      {"ionic, first reactant emptied, partner at 3",
+       kIonic,
+       {{"", 0, 0}, {"Cl", 1, 3.2}, {"Na", 3, 0.9}},
+       "ionic: Cl 3.2 @1 1>0 emptied + Na 0.9 @2 3>1, d=2.3 -> ClNa 4.1 @3 0>1 new; "
+       "passed over 0"},
+      {"covalent, one pair passed over",
+       kCovalent,
+       {{"C", 1, 2.5}, {"S", 1, 2.6}, {"CS", 1, 5.1}, {"I", 1, 2.6}},
+       "covalent: C 2.5 @0 1>0 emptied + I 2.6 @3 1>0 emptied, d=0.1 -> CI 5.1 @4 0>1 new; "
+       "passed over 1, C+S=CS d=0.1"},
+      {"covalent, the first three of four passed over",
+       kCovalent,
+       {{"A", 2, 2.5},
+        {"B", 1, 2.55},
+        {"E", 1, 2.56},
+        {"F", 1, 2.57},
+        {"G", 1, 2.58},
+        {"J", 1, 2.59},
+        {"AB", 1, 9},
+        {"AE", 1, 9},
+        {"AF", 1, 9},
+        {"AG", 1, 9}},
+       "covalent: A 2.5 @0 2>1 + J 2.59 @5 1>0 emptied, d=0.09 -> AJ 0 @10 0>1 new; passed over 4, "
+       "A+B=AB d=0.05, A+E=AE d=0.06, A+F=AF d=0.07"},
+  };
+  for (const notice_case& c : cases) {
+    Molvane::chemical_list list = make_list(c.before);
+    Molvane::element_map elements = example_table();
+    formation_recorder recorder(list);
+    simulator.observer = &recorder;
+    EXPECT_EQ((simulator.*c.pass)(list, elements), 1) << c.what;
+    EXPECT_EQ(recorder.notes, std::vector<std::string>{c.notice}) << c.what;
+    simulator.observer = nullptr;
+  }
+}
+
 TEST_F(bonding_test, EmptyElementTableMakesEveryDistinctPairCovalent) {
   Molvane::chemical_list list = make_list({{"X", 1, 0.0}, {"Y", 1, 0.0}});
   Molvane::element_map elements;

@@ -1,6 +1,7 @@
 #include "reactions.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,20 +105,35 @@ TEST_F(reactions_test, ProductValuesFollowTheTableFromOneReactionToTheNext) {
   }
 }
 
-// Writes down what a front end is told, one line a notice.
+// Writes down what a front end is told, one line a notice, and checks each formation's counts
+// against the reaction's list as it stands.
 class recording_observer : public session_observer {
  public:
   void reaction_started(const std::string& target) override { notes.push_back("start " + target); }
-  void formed(const char* pass, const std::string& first, const std::string& partner,
-              const std::string& product) override {
-    notes.push_back(std::string(pass) + ": " + first + " + " + partner + " -> " + product);
+  void reaction_list_built(const Molvane::chemical_list& working) override {
+    working_ = &working;
+    notes.push_back("list " + describe(working));
   }
-  void reaction_ended(bool reached) override { notes.push_back(reached ? "reached" : "missed"); }
-  void command_done(const Molvane::chemical_list& chemicals) override {
-    notes.push_back("done, " + std::to_string(chemicals.size()) + " entries");
+  void formed(const formation& f) override {
+    notes.push_back(std::string(f.pass) + ": " + std::string(f.first.name) + " + " +
+                    std::string(f.partner.name) + " -> " + std::string(f.product.name));
+    for (const formation_entry* e : {&f.first, &f.partner, &f.product}) {
+      const chemical_view listed = working_->at(Molvane::chemical_list::position(e->place));
+      EXPECT_EQ(e->count_after, listed.count) << notes.back();
+    }
+  }
+  void reaction_ended(const reaction_outcome& outcome) override {
+    std::string note = outcome.reached ? "reached" : "missed";
+    note += ", searched " + describe(outcome.searched) + ", dropped";
+    for (const std::string_view name : outcome.dropped) note += " " + std::string(name);
+    notes.push_back(note);
+    working_ = nullptr;
   }
 
   std::vector<std::string> notes;
+
+ private:
+  const Molvane::chemical_list* working_ = nullptr;
 };
 
 TEST_F(reactions_test, ObserverIsToldEveryFormationAndTheOutcome) {
@@ -125,12 +141,14 @@ TEST_F(reactions_test, ObserverIsToldEveryFormationAndTheOutcome) {
   auto run = [&](session_observer* observer) {
     simulator = Molvane();
     simulator.observer = observer;
-    Molvane::element_map elements = make_elements({{"H", 2.2}, {"O", 3.44}, {"Xe", 2.6}});
+    Molvane::element_map elements =
+        make_elements({{"H", 2.2}, {"O", 3.44}, {"Xe", 2.6}, {"C", 2.55}, {"S", 2.58}});
     Molvane::chemical_list list;
     bool quit = false;
-    feed("H 4 O 2 H2O H O end Xe2 H end");
+    feed("H 4 O 2 C 1 S 1 Xe 1 H2O H O C S end H 1 Xe2 H2O H2O Kr end");
     forget_output();
-    for (const char* word : {"input", "input", "react", "react"}) {
+    for (const char* word :
+         {"input", "input", "input", "input", "input", "react", "input", "react"}) {
       simulator.process_menu_choice(list, word, quit, elements);
     }
     return printed();
@@ -138,9 +156,20 @@ TEST_F(reactions_test, ObserverIsToldEveryFormationAndTheOutcome) {
   recording_observer observer;
   const std::string observed = run(&observer);
   EXPECT_EQ(observer.notes,
-            (std::vector<std::string>{"start H2O", "polar covalent: H + O -> HO",
-                                      "polar covalent: H + O -> HO", "ionic: H + HO -> H2O",
-                                      "reached", "start Xe2", "missed"}));
+            (std::vector<std::string>{
+                "start H2O",
+                "list H 4 2.2; O 2 3.44; C 1 2.55; S 1 2.58",
+                "polar covalent: H + O -> HO",
+                "polar covalent: H + O -> HO",
+                "covalent: C + S -> CS",
+                "polar covalent: HO + CS -> CHOS",
+                "ionic: H + HO -> H2O",
+                "reached, searched H 1 2.2; emptied 0 0; emptied 0 0; emptied 0 0; emptied -1 0; "
+                "emptied 0 0; CHOS 1 10.77; H2O 1 2.2, dropped Xe",
+                "start Xe2",
+                "list H2O 1 2.2; H2O 1 2.2",
+                "missed, searched H2O 1 2.2; H2O 1 2.2, dropped H CHOS",
+            }));
   EXPECT_EQ(observed, run(nullptr));
 }
 

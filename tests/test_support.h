@@ -95,6 +95,27 @@ inline std::vector<std::int32_t> ids_of(const Molvane::chemical_list& list) {
   return ids;
 }
 
+// Describes what a front end is told of a formation, one entry as
+// "name value @place before>after [emptied|new]".
+inline std::string describe(const formation& f) {
+  std::ostringstream out;
+  auto side = [&](const formation_entry& e, const char* changed) {
+    out << e.name << ' ' << e.electronegativity << " @" << e.place << ' ' << e.count_before << '>'
+        << e.count_after << (e.emptied_or_new ? changed : "");
+  };
+  out << f.pass << ": ";
+  side(f.first, " emptied");
+  out << " + ";
+  side(f.partner, " emptied");
+  out << ", d=" << f.difference << " -> ";
+  side(f.product, " new");
+  out << "; passed over " << f.passed_over_count;
+  for (const passed_over_pair& p : f.passed_over) {
+    out << ", " << p.first << '+' << p.partner << '=' << p.product << " d=" << p.difference;
+  }
+  return out.str();
+}
+
 // An element table holding the given symbols and values.
 inline Molvane::element_map make_elements(const std::vector<std::pair<std::string, double>>& rows) {
   Molvane::element_map elements;

@@ -129,12 +129,12 @@ class page_panel_observer : public molvane::session_observer {
     last_steps_.clear();
     total_ = 0;
   }
-  void formed(const char* pass, const std::string& first, const std::string& partner,
-              const std::string& product) override {
+  void formed(const molvane::formation& f) override {
     ++total_;
-    std::string step = "{\"n\":" + std::to_string(total_) + ",\"pass\":" + json_string(pass) +
-                       ",\"first\":" + json_string(first) + ",\"partner\":" + json_string(partner) +
-                       ",\"product\":" + json_string(product) + "}";
+    std::string step = "{\"n\":" + std::to_string(total_) + ",\"pass\":" + json_string(f.pass) +
+                       ",\"first\":" + json_string(std::string(f.first.name)) +
+                       ",\"partner\":" + json_string(std::string(f.partner.name)) +
+                       ",\"product\":" + json_string(std::string(f.product.name)) + "}";
     if (first_steps_.size() < kKeptSteps) {
       first_steps_.push_back(std::move(step));
       return;
@@ -142,7 +142,8 @@ class page_panel_observer : public molvane::session_observer {
     if (last_steps_.size() == kKeptSteps) last_steps_.pop_front();
     last_steps_.push_back(std::move(step));
   }
-  void reaction_ended(bool reached) override {
+  void reaction_ended(const molvane::reaction_outcome& outcome) override {
+    const bool reached = outcome.reached;
     std::string json = "{\"target\":" + json_string(target_) +
                        ",\"reached\":" + (reached ? "true" : "false") +
                        ",\"total\":" + std::to_string(total_) + ",\"steps\":[";
