@@ -137,25 +137,26 @@ void line_editor::session_started(const Molvane::chemical_list& chemicals,
 void line_editor::command_done(const Molvane::chemical_list& chemicals) {
   if (hints_shown_ && hints_ != nullptr) {
     for (const std::string& hint : hints_->after_command(words_, chemicals)) write_hint(hint);
-    if (!listed_before_reaction_.empty()) {
-      const std::vector<std::string> listed = shown_names(chemicals);
-      std::vector<std::string> dropped;
-      for (const std::string& name : listed_before_reaction_) {
-        const auto named = std::find_if(words_.begin(), words_.end(), [&](const typed_word& w) {
-          return w.kind == word_kind::react_name && w.word == name;
-        });
-        const bool still_listed = std::find(listed.begin(), listed.end(), name) != listed.end();
-        if (named == words_.end() && !still_listed) dropped.push_back(name);
-      }
-      if (!dropped.empty()) write_hint(dropped_hint(dropped));
-    }
+    if (!dropped_.empty()) write_hint(dropped_hint(dropped_));
   }
   words_.clear();
-  listed_before_reaction_.clear();
+  dropped_.clear();
 }
 
 void line_editor::reaction_started(const std::string& /*target*/) {
-  if (chemicals_ != nullptr) listed_before_reaction_ = shown_names(*chemicals_);
+  if (chemicals_ == nullptr) return;
+  listed_before_reaction_ = shown_names(*chemicals_);
+  std::sort(listed_before_reaction_.begin(), listed_before_reaction_.end());
+}
+
+void line_editor::reaction_ended(const reaction_outcome& outcome) {
+  // Only what show listed: an emptied entry going unseen changes nothing on screen.
+  for (const std::string_view name : outcome.dropped) {
+    if (std::binary_search(listed_before_reaction_.begin(), listed_before_reaction_.end(), name)) {
+      dropped_.emplace_back(name);
+    }
+  }
+  listed_before_reaction_.clear();
 }
 
 void line_editor::word_read(word_kind kind, const std::string& word) {

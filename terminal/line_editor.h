@@ -30,8 +30,10 @@ class line_editor : public line_input, public session_observer, public word_watc
                        const Molvane::element_map& elements) override;
   // Writes the hints the command earned.
   void command_done(const Molvane::chemical_list& chemicals) override;
-  // Notes what is listed, to tell afterwards what the reaction dropped.
+  // Notes what show lists, to tell afterwards what the reaction dropped of it.
   void reaction_started(const std::string& target) override;
+  // Keeps the listed names the command drops, for the hint after it.
+  void reaction_ended(const reaction_outcome& outcome) override;
   // Collects the words of the command being carried out.
   void word_read(word_kind kind, const std::string& word) override;
 
@@ -73,8 +75,10 @@ class line_editor : public line_input, public session_observer, public word_watc
   bool hints_shown_;
   bool dim_hints_;
   std::vector<typed_word> words_;
-  // What the list showed when a reaction started; empty outside react.
+  // What show listed when a reaction started, sorted; empty outside react.
   std::vector<std::string> listed_before_reaction_;
+  // What the reaction dropped of that, for the hint after the command.
+  std::vector<std::string> dropped_;
 };
 
 }  // namespace molvane
