@@ -107,11 +107,12 @@ line_editor::line_editor() {
   el_set(editor_, EL_PROMPT, prompt_of);
   el_set(editor_, EL_HIST, history, history_);
   el_set(editor_, EL_GETCFN, read_typed_char);
-  el_set(editor_, EL_ADDFN, "molvane-complete", "complete the word", complete_key);
-  el_set(editor_, EL_BIND, "^I", "molvane-complete", nullptr);
-  el_set(editor_, EL_ADDFN, "molvane-end-or-delete", "end the input or delete", end_or_delete_key);
-  el_set(editor_, EL_BIND, "^D", "molvane-end-or-delete", nullptr);
-  el_set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
+  // Wide names: libedit keeps them as given, where it would copy narrow ones and never free them.
+  el_wset(editor_, EL_ADDFN, L"molvane-complete", L"complete the word", complete_key);
+  el_wset(editor_, EL_BIND, L"^I", L"molvane-complete", nullptr);
+  el_wset(editor_, EL_ADDFN, L"molvane-end-or-delete", L"end the input or delete",
+          end_or_delete_key);
+  el_wset(editor_, EL_BIND, L"^D", L"molvane-end-or-delete", nullptr);
   const char* term = std::getenv("TERM");
   hints_shown_ = isatty(STDERR_FILENO) == 1;
   dim_hints_ = std::getenv("NO_COLOR") == nullptr && term != nullptr && *term != '\0' &&
