@@ -87,10 +87,12 @@ unsigned char end_or_delete_key(EditLine* editor, int /*key*/) {
   return CC_REFRESH;
 }
 
-// Reads typed bytes as the terminal's locale encodes them; without one, as UTF-8.
+// Reads typed bytes as the terminal's locale encodes them; where none is named (C, POSIX, whose
+// ASCII would drop every other byte), as UTF-8.
 void use_the_terminal_encoding() {
-  std::setlocale(LC_CTYPE, "");
-  if (MB_CUR_MAX == 1) std::setlocale(LC_CTYPE, "C.UTF-8");
+  const char* chosen = std::setlocale(LC_CTYPE, "");
+  const std::string_view name = chosen != nullptr ? chosen : "C";
+  if (name == "C" || name == "POSIX") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace
