@@ -58,7 +58,7 @@ ready='^molvane>$'
 case "$case_name" in
   nonblocking_terminal_is_waited_on)
     # Some runtimes hand their children a terminal set to O_NONBLOCK.
-    launch="python3 -c 'import fcntl, os, sys; fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK); os.execv(sys.argv[1], sys.argv[1:])' '$program'"
+    launch="perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK); exec @ARGV' '$program'"
     ;;
   read_error_is_reported)
     # A background job that ignores SIGTTIN gets EIO from every read of its terminal.
