@@ -1,65 +1,169 @@
 #include "line_editor.h"
 
-// libedit's readline-compatible interface; it needs stdio declared first.
-#include <editline/readline.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <cwchar>
+#include <ios>
 
 #include "completion.h"
-#include "console.h"
 
 namespace molvane {
 
 namespace {
 
-// The editor that answers completion; readline's callbacks carry no pointer of their own, so it is
-// reached through the one simulator, whose observer it is.
-const line_editor* completing_editor() {
-  return sim != nullptr ? dynamic_cast<const line_editor*>(sim->observer) : nullptr;
+constexpr int kHistorySize = 1000;
+
+// Set by Ctrl-C while a line is being typed.
+volatile std::sig_atomic_t interrupted = 0;
+
+void note_interrupt(int /*signal*/) {
+  interrupted = 1;
 }
 
-// The matches of one completion, handed out one by one to readline.
-std::vector<std::string> matches;
-
-char* next_match(const char* /*text*/, int state) {
-  static std::size_t next = 0;
-  if (state == 0) next = 0;
-  if (next >= matches.size()) return nullptr;
-  return strdup(matches[next++].c_str());
+line_editor* editor_of(EditLine* editor) {
+  void* data = nullptr;
+  el_get(editor, EL_CLIENTDATA, &data);
+  return static_cast<line_editor*>(data);
 }
 
-char** complete(const char* text, int start, int /*end*/) {
-  // Only our own words: never fall back to file names.
-  rl_attempted_completion_over = 1;
-  const line_editor* editor = completing_editor();
-  if (editor == nullptr) return nullptr;
-  matches = editor->candidates(std::string(rl_line_buffer, static_cast<std::size_t>(start)), text);
-  if (matches.empty()) return nullptr;
-  return rl_completion_matches(text, next_match);
+// Waits until fd has bytes to read; a non-blocking terminal would otherwise fail the read.
+void wait_readable(int fd) {
+  pollfd readable{fd, POLLIN, 0};
+  while (::poll(&readable, 1, -1) < 0 && errno == EINTR && interrupted == 0) {
+  }
+}
+
+// Reads one typed character, decoded by the locale; bytes that decode to nothing are passed over.
+// Returns 1, 0 at the end of input, or -1 with errno set on a read error or Ctrl-C (EINTR).
+int read_typed_char(EditLine* /*editor*/, wchar_t* typed) {
+  std::mbstate_t state{};
+  for (;;) {
+    if (interrupted != 0) {
+      errno = EINTR;
+      return -1;
+    }
+    char byte;
+    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 0) return 0;
+    if (got < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) wait_readable(STDIN_FILENO);
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      return -1;
+    }
+    wchar_t decoded;
+    const std::size_t used = std::mbrtowc(&decoded, &byte, 1, &state);
+    if (used == static_cast<std::size_t>(-2)) continue;
+    if (used == static_cast<std::size_t>(-1)) {
+      state = std::mbstate_t{};
+      continue;
+    }
+    *typed = decoded;
+    return 1;
+  }
+}
+
+char* prompt_of(EditLine* editor) {
+  return const_cast<char*>(editor_of(editor)->prompt().c_str());
+}
+
+unsigned char complete_key(EditLine* editor, int /*key*/) {
+  return editor_of(editor)->complete();
+}
+
+// Ctrl-D: the end of input on an empty line, else deletes the character under the cursor.
+unsigned char end_or_delete_key(EditLine* editor, int /*key*/) {
+  const LineInfo* line = el_line(editor);
+  if (line->buffer == line->lastchar) return CC_EOF;
+  if (line->cursor == line->lastchar) return CC_REFRESH_BEEP;
+  el_cursor(editor, 1);
+  el_deletestr(editor, 1);
+  return CC_REFRESH;
+}
+
+// Reads typed bytes as the terminal's locale encodes them; where none is named (C, POSIX, whose
+// ASCII would drop every other byte), as UTF-8.
+void use_the_terminal_encoding() {
+  const char* chosen = std::setlocale(LC_CTYPE, "");
+  const std::string_view name = chosen != nullptr ? chosen : "C";
+  if (name == "C" || name == "POSIX") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace
 
 line_editor::line_editor() {
-  rl_readline_name = const_cast<char*>("molvane");
-  // Words are separated by white space alone, as the program reads them.
-  rl_basic_word_break_characters = const_cast<char*>(" \t\n");
-  rl_attempted_completion_function = complete;
-  using_history();
+  use_the_terminal_encoding();
+  editor_ = el_init("molvane", stdin, stdout, stderr);
+  history_ = history_init();
+  HistEvent event;
+  history(history_, &event, H_SETSIZE, kHistorySize);
+  history(history_, &event, H_SETUNIQUE, 1);
+  el_set(editor_, EL_CLIENTDATA, this);
+  el_set(editor_, EL_EDITOR, "emacs");
+  el_set(editor_, EL_PROMPT, prompt_of);
+  el_set(editor_, EL_HIST, history, history_);
+  el_set(editor_, EL_GETCFN, read_typed_char);
+  // Wide names: libedit keeps them as given, where it would copy narrow ones and never free them.
+  el_wset(editor_, EL_ADDFN, L"molvane-complete", L"complete the word", complete_key);
+  el_wset(editor_, EL_BIND, L"^I", L"molvane-complete", nullptr);
+  el_wset(editor_, EL_ADDFN, L"molvane-end-or-delete", L"end the input or delete",
+          end_or_delete_key);
+  el_wset(editor_, EL_BIND, L"^D", L"molvane-end-or-delete", nullptr);
+  const char* term = std::getenv("TERM");
+  hints_shown_ = isatty(STDERR_FILENO) == 1;
+  dim_hints_ = std::getenv("NO_COLOR") == nullptr && term != nullptr && *term != '\0' &&
+               std::string_view(term) != "dumb";
   hold_prompts(true);
+  watch_words(this);
 }
 
 line_editor::~line_editor() {
+  watch_words(nullptr);
   hold_prompts(false);
-  clear_history();
+  el_end(editor_);
+  history_end(history_);
 }
 
 void line_editor::session_started(const Molvane::chemical_list& chemicals,
                                   const Molvane::element_map& elements) {
   chemicals_ = &chemicals;
   elements_ = &elements;
+  hints_ = std::make_unique<hint_rules>(elements);
+}
+
+void line_editor::command_done(const Molvane::chemical_list& chemicals) {
+  if (hints_shown_ && hints_ != nullptr) {
+    for (const std::string& hint : hints_->after_command(words_, chemicals)) write_hint(hint);
+    if (!dropped_.empty()) write_hint(dropped_hint(dropped_));
+  }
+  words_.clear();
+  dropped_.clear();
+}
+
+void line_editor::reaction_started(const std::string& /*target*/) {
+  if (chemicals_ == nullptr) return;
+  listed_before_reaction_ = shown_names(*chemicals_);
+  std::sort(listed_before_reaction_.begin(), listed_before_reaction_.end());
+}
+
+void line_editor::reaction_ended(const reaction_outcome& outcome) {
+  // Only what show listed: an emptied entry going unseen changes nothing on screen.
+  for (const std::string_view name : outcome.dropped) {
+    if (std::binary_search(listed_before_reaction_.begin(), listed_before_reaction_.end(), name)) {
+      dropped_.emplace_back(name);
+    }
+  }
+  listed_before_reaction_.clear();
+}
+
+void line_editor::word_read(word_kind kind, const std::string& word) {
+  words_.push_back({kind, word});
 }
 
 std::vector<std::string> line_editor::candidates(const std::string& line_before,
@@ -68,20 +172,143 @@ std::vector<std::string> line_editor::candidates(const std::string& line_before,
   return completions(awaited_word(), line_before, partial, *chemicals_, *elements_);
 }
 
+unsigned char line_editor::complete() {
+  // The line is asked for on every Tab: libedit moves its buffer as the line grows.
+  const LineInfo* line = el_line(editor_);
+  const std::string before(line->buffer, line->cursor);
+  const std::size_t word_start = before.find_last_of(" \t\n") + 1;
+  const std::string line_before = before.substr(0, word_start);
+  const std::string partial = before.substr(word_start);
+  const std::vector<std::string> found = candidates(line_before, partial);
+  if (found.empty()) return CC_REFRESH_BEEP;
+  std::string common = found.front();
+  for (const std::string& candidate : found) {
+    const auto differ =
+        std::mismatch(common.begin(), common.end(), candidate.begin(), candidate.end());
+    common.erase(differ.first, common.end());
+  }
+  std::string added = common.substr(partial.size());
+  if (found.size() == 1 && blank_after(awaited_word(), line_before, common)) added += ' ';
+  if (!added.empty()) {
+    last_unfinished_.clear();
+    return el_insertstr(editor_, added.c_str()) == 0 ? CC_REFRESH : CC_REFRESH_BEEP;
+  }
+  if (found.size() == 1) return CC_REFRESH;
+  std::string unfinished(line->buffer, line->lastchar);
+  unfinished += '\n' + std::to_string(before.size());
+  if (unfinished != last_unfinished_) {
+    last_unfinished_ = unfinished;
+    return CC_REFRESH_BEEP;
+  }
+  list(found);
+  return CC_REDISPLAY;
+}
+
+void line_editor::list(const std::vector<std::string>& candidates) {
+  std::vector<std::string> shown;
+  std::size_t widest = 0;
+  for (const std::string& candidate : candidates) {
+    shown.push_back(shown_in_list(candidate));
+    widest = std::max(widest, shown.back().size());
+  }
+  int screen_columns = 80;
+  el_get(editor_, EL_GETTC, "co", &screen_columns);
+  const std::size_t column_width = widest + 2;
+  const std::size_t columns = std::max<std::size_t>(
+      1, static_cast<std::size_t>(std::max(screen_columns, 1)) / column_width);
+  const std::size_t rows = (shown.size() + columns - 1) / columns;
+  std::string text = "\n";
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::string line;
+    for (std::size_t i = row; i < shown.size(); i += rows) {
+      if (!line.empty())
+        line.resize(((line.size() + column_width - 1) / column_width) * column_width, ' ');
+      line += shown[i];
+    }
+    text += line + '\n';
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+const std::string& line_editor::prompt() const {
+  return prompt_;
+}
+
 bool line_editor::next_line(std::string& line) {
-  // Ctrl-D on an empty line makes readline return null: the end of the input.
-  char* read = readline(take_held_prompt().c_str());
-  if (read == nullptr) return false;
-  line = read;
-  std::free(read);
-  remember(line);
-  return true;
+  prompt_ = take_held_prompt();
+  const word_kind awaited = awaited_word();
+  if (!prompt_.empty()) {
+    program_prompt_ = prompt_;
+    program_prompt_kind_ = awaited;
+  } else if (awaited == program_prompt_kind_) {
+    prompt_ = program_prompt_;
+  } else {
+    prompt_ = continuation_prompt(awaited);
+  }
+  el_resize(editor_);
+  for (;;) {
+    struct sigaction on_interrupt {};
+    struct sigaction saved {};
+    on_interrupt.sa_handler = note_interrupt;
+    sigemptyset(&on_interrupt.sa_mask);
+    interrupted = 0;
+    sigaction(SIGINT, nullptr, &saved);
+    // A program started with Ctrl-C ignored keeps ignoring it.
+    if (saved.sa_handler != SIG_IGN) sigaction(SIGINT, &on_interrupt, nullptr);
+    int length = 0;
+    errno = 0;
+    const char* typed = el_gets(editor_, &length);
+    const int error = errno;
+    sigaction(SIGINT, &saved, nullptr);
+    if (typed != nullptr && length > 0) {
+      line.assign(typed, static_cast<std::size_t>(length));
+      if (line.back() == '\n') line.pop_back();
+      remember(line);
+      return true;
+    }
+    if (interrupted != 0) {
+      discard_line();
+      continue;
+    }
+    if (length == 0) {
+      // Ctrl-D: the shell's prompt starts on a line of its own.
+      std::fputs("\n", stdout);
+      std::fflush(stdout);
+      return false;
+    }
+    // Reported as a read of stdin that failed, with the cause in errno.
+    std::ios_base::failure failure("read error");
+    errno = error;
+    throw failure;
+  }
+}
+
+void line_editor::discard_line() {
+  // What follows the cursor is shown again so that ^C ends the line as it was typed.
+  const LineInfo* typed = el_line(editor_);
+  const std::string rest(typed->cursor, typed->lastchar);
+  std::fputs((rest + "^C\n").c_str(), stdout);
+  std::fflush(stdout);
 }
 
 void line_editor::remember(const std::string& line) {
-  if (line.empty() || line == last_remembered_) return;
-  add_history(line.c_str());
-  last_remembered_ = line;
+  if (line.empty()) return;
+  HistEvent event;
+  history(history_, &event, H_ENTER, line.c_str());
+}
+
+void line_editor::write_hint(const std::string& hint) const {
+  err_line(dim_hints_ ? "\x1b[2m" + hint + "\x1b[0m" : hint);
+}
+
+std::vector<std::string> line_editor::shown_names(const Molvane::chemical_list& chemicals) {
+  std::vector<std::string> names;
+  for (auto p = chemicals.front(); p != nullptr; p = chemicals.next(p)) {
+    const chemical_view entry = chemicals.at(p);
+    if (!entry.name.empty() && entry.count >= 1) names.push_back(entry.name);
+  }
+  return names;
 }
 
 }  // namespace molvane

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Types at the program in a real terminal (tmux) and checks what the screen shows: line editing,
-# history, completion and the end of input, with the shipped element table.
+# history, completion, prompts for the rest of a command, Ctrl-C and Ctrl-D, and the hints on
+# standard error, with the shipped element table unless a case brings its own.
 #   run_terminal.sh PROGRAM CASE
 set -u
 program=$(realpath "$1")
@@ -11,7 +12,7 @@ command -v tmux >/dev/null || { echo "skipped: tmux is missing"; exit 77; }
 work=$(mktemp -d)
 socket="$work/tmux.socket"
 export TMUX_TMPDIR=$work
-t() { tmux -S "$socket" "$@"; }
+t() { tmux -u -S "$socket" "$@"; }
 trap 't kill-server 2>/dev/null; rm -rf "$work"' EXIT
 cp "$root/elements.csv" "$work/"
 
@@ -32,6 +33,14 @@ wait_for_last_line() {
   done
   fail "the last line never matched: $1"
 }
+# Waits (at most 10 s) until a line anywhere on the screen matches, the prompt scrolled away or not.
+wait_for_anywhere() {
+  for _ in $(seq 100); do
+    t capture-pane -p -t molvane | grep -Eq "$1" && return 0
+    sleep 0.1
+  done
+  fail "no line matched: $1"
+}
 # Types keys, then waits for the screen's last line to match.
 type_keys() {
   local pattern=$1
@@ -43,9 +52,33 @@ expect_screen() {
   diff <(screen) - >"$work/diff" || { cat "$work/diff"; fail "the screen differs"; }
 }
 
+# How the program is started, and the screen's last line once it is ready; some cases change them.
+launch="'$program'"
+ready='^molvane>$'
+case "$case_name" in
+  nonblocking_terminal_is_waited_on)
+    # Some runtimes hand their children a terminal set to O_NONBLOCK.
+    launch="perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK); exec @ARGV' '$program'"
+    ;;
+  read_error_is_reported)
+    # A background job that ignores SIGTTIN gets EIO from every read of its terminal.
+    launch="set -m; trap '' TTIN TTOU; '$program' & wait \$!"
+    ready='exit status [0-9]+$'
+    ;;
+  ctrl_c_during_a_reaction_ends_the_program)
+    # The shell outlives the Ctrl-C to report the status; its trap is not inherited.
+    launch="trap true INT; '$program'"
+    ;;
+  typed_non_ascii_is_kept)
+    launch="LC_ALL=C.UTF-8 '$program'"
+    ;;
+  completion_list_escapes_control_bytes)
+    printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Title","X\033]2;pwned\007","1.00"\n' >"$work/elements.csv"
+    ;;
+esac
 t new-session -d -s molvane -x 100 -y 40 \
-  "cd '$work' && '$program'; echo \"exit status \$?\"; sleep 60"
-wait_for_last_line '^molvane>$'
+  "cd '$work' && $launch; echo \"exit status \$?\"; sleep 60"
+wait_for_last_line "$ready"
 
 case "$case_name" in
   input_dialogue_then_show)
@@ -110,6 +143,130 @@ H       2
 O       1
 molvane>
 SCREEN
+    ;;
+  tab_after_a_long_line)
+    # libedit moves its buffer as a line grows; completion must not read the old one.
+    t send-keys -t molvane -l "$(head -c 8000 /dev/zero | tr '\0' x)"
+    type_keys '^molvane>$' Enter 'input NaCl 1' Enter
+    type_keys '^molvane> remove ClNa ?$' 'remove Cl' Tab
+    type_keys '^molvane>$' Enter 'show' Enter
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "ClNa was not removed"
+    ;;
+  nonblocking_terminal_is_waited_on)
+    type_keys '^molvane>$' 'input H 1' Enter
+    type_keys '^molvane>$' 'show' Enter
+    screen | tail -n 2 | grep -Eqx 'H +1' || fail "H was not listed"
+    type_keys 'exit status 0$' 'exit' Enter
+    ;;
+  read_error_is_reported)
+    screen_text=$(t capture-pane -p -t molvane)
+    grep -q 'molvane: cannot read standard input: Input/output error$' <<<"$screen_text" ||
+      fail "the read error was not reported"
+    grep -q 'exit status 1$' <<<"$screen_text" || fail "the status was not 1"
+    ;;
+  typed_non_ascii_is_kept)
+    # The topic is written back as read.
+    type_keys '^molvane>$' 'help é' Enter
+    screen | tail -n 2 | head -n 1 | grep -qx 'unknown command: é' || fail "é was not the topic"
+    ;;
+  completion_list_escapes_control_bytes)
+    type_keys '^molvane> input$' 'input ' Tab Tab
+    screen | grep -Eqx 'H +X\^\[\]2;pwned\^G' || fail "the symbols were not listed escaped"
+    [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] ||
+      fail "a listed symbol set the terminal's title"
+    ;;
+  remove_asks_for_its_name)
+    type_keys '^remove: name>$' 'remove' Enter
+    type_keys '^molvane>$' 'H' Enter
+    screen | tail -n 2 | head -n 1 | grep -qx 'chemcial not found...' || fail "H was not the name"
+    ;;
+  react_asks_for_its_target)
+    type_keys '^react: target>$' 'react' Enter
+    type_keys '^react: more names, or end>$' 'H2O' Enter
+    ;;
+  react_asks_for_more_names)
+    type_keys '^react: more names, or end>$' 'react H2O H O' Enter
+    # A leading blank, so that tmux does not take the word for its End key.
+    type_keys '^molvane>$' ' end' Enter
+    ;;
+  help_asks_for_its_topic)
+    type_keys '^help: topic>$' 'help ' Enter
+    type_keys '^molvane>$' 'show' Enter
+    screen | tail -n 3 | head -n 2 | diff - <(printf '"show"\n- displays the chemicals in the chemial list\n') ||
+      fail "show was not the topic"
+    ;;
+  empty_line_shows_the_prompt_again)
+    type_keys '^molvane>$' Enter
+    type_keys '^input>$' 'input' Enter Enter
+    expect_screen <<'SCREEN'
+molvane>
+molvane> input
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input>
+input>
+SCREEN
+    ;;
+  tab_completes_help_without_a_blank)
+    type_keys '^molvane> help$' 'he' Tab
+    type_keys '^molvane>$' Enter
+    screen | grep -qx 'help -- show help information.' || fail "Enter did not give the summary"
+    ;;
+  ctrl_c_discards_the_line)
+    type_keys '^molvane>$' 'input H 1' Enter
+    type_keys '^molvane> input He$' 'input He'
+    type_keys '^molvane>$' C-c
+    type_keys '^molvane>$' 'show' Enter
+    expect_screen <<'SCREEN'
+molvane> input H 1
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input> please enter the number of them you have...
+intpu> add_chem(H)
+molvane> input He^C
+molvane> show
+chemical list:
+name    count
+H       1
+molvane>
+SCREEN
+    ;;
+  ctrl_c_during_a_reaction_ends_the_program)
+    t send-keys -t molvane 'input H 1000000 input Cl 1000000 react X H Cl end' Enter
+    wait_for_anywhere '^num_reactions=1$'
+    t send-keys -t molvane C-c
+    wait_for_anywhere 'exit status 130$'
+    ;;
+  ctrl_d_leaves_a_clean_line)
+    type_keys 'exit status [0-9]+$' C-d
+    expect_screen < <(printf 'molvane>\nexit status 0\n')
+    ;;
+  hint_on_a_formula_without_symbols)
+    type_keys '^molvane>$' 'input nacl 2' Enter
+    screen | grep -qx "hint: no element symbol in 'nacl' (symbols are case-sensitive: NaCl)" ||
+      fail "no hint on nacl"
+    ;;
+  hint_on_a_count_that_is_no_number)
+    type_keys '^molvane>$' 'input CO2 x' Enter
+    screen | grep -qx "hint: the count 'x' is not a number, so nothing was added" ||
+      fail "no hint on the count"
+    ;;
+  hint_on_a_name_not_in_canonical_form)
+    type_keys '^molvane>$' 'input NaCl 1' Enter
+    type_keys '^molvane>$' 'remove NaCl' Enter
+    screen | tail -n 3 | head -n 2 | diff - <(printf 'chemcial not found...\nhint: the list stores NaCl as ClNa\n') ||
+      fail "no hint on NaCl"
+    ;;
+  hint_on_a_misspelt_command)
+    type_keys '^molvane>$' 'shwo' Enter
+    screen | tail -n 2 | head -n 1 | grep -qx 'hint: did you mean show?' || fail "no hint on shwo"
+    ;;
+  hint_on_what_react_dropped)
+    type_keys '^molvane>$' 'input H 2 input O 1 input Na 1 input Cl 1 input He 1 input Ne 1' Enter
+    type_keys '^molvane>$' 'react H2O H O end' Enter
+    screen | grep -qx 'hint: react dropped what it was not given: Na, Cl, He and 1 more' ||
+      fail "no hint on what react dropped"
     ;;
   *)
     fail "unknown case $case_name"
