@@ -79,7 +79,7 @@ function drawReaction(data) {
                                                       stroke: "#c5cbd6" }));
     group.appendChild(svgElement("circle", { cx: 8, cy: 10, r: 6 }));
     group.appendChild(svgElement("text", { x: 24, y: 15 },
-                                 `${step.n}. ${step.first} + ${step.partner} → ${step.product}` +
+                                 `${step.n}. ${step.first.name} + ${step.partner.name} → ${step.product.name}` +
                                  ` (${step.pass})${found ? "  ★ target" : ""}`));
     row(group);
   });
