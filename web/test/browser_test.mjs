@@ -321,6 +321,8 @@ await check("a reaction through all three passes is explained and replayed", asy
                new RegExp(`^Target H2O reached after ${shown.length} formations\\.`));
   assert.match(await page.$eval("#dropped", (e) => e.textContent), /not named: ClNa\.$/);
   const records = native.stdout.match(/(\d+) chemical reactions\./)[1];
+  assert.equal(String(await page.$$eval("#step-detail table.replay tbody tr", (rows) => rows.length)),
+               records, "records after the last step");
   assert.match(await page.$eval("#records-note", (e) => e.textContent),
                new RegExp(`“${records} chemical reactions\\.” counts the records`));
   const listed = await page.$$eval("#list-table tbody tr", (trs) =>
