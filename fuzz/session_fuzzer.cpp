@@ -10,29 +10,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
-#include <streambuf>
 #include <string>
 
 #include "app.h"
+#include "session_streams.h"
 
 namespace {
-
-class null_buffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-std::string with_short_numbers(const std::string& text) {
-  std::string shortened;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool digit = text[i] >= '0' && text[i] <= '9';
-    const bool after_digit = i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9';
-    if (!(digit && after_digit)) shortened += text[i];
-  }
-  return shortened;
-}
 
 // A folder of its own where each input's elements.csv is written, entered only while a session
 // runs, so that corpus paths relative to where the fuzzer started keep working; removed at exit.
@@ -83,21 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input = bytes.substr(separator + 4);
   }
 
-  std::istringstream in(with_short_numbers(input));
-  null_buffer sink;
-  std::streambuf* saved_in = std::cin.rdbuf(in.rdbuf());
-  std::streambuf* saved_out = std::cout.rdbuf(&sink);
-  std::streambuf* saved_err = std::cerr.rdbuf(&sink);
-  std::cin.clear();
+  const molvane::fuzzing::session_streams streams(molvane::fuzzing::with_short_numbers(input));
 
   molvane::Molvane simulator;
   molvane::sim = &simulator;
   simulator.main_loop(false);
   molvane::sim = nullptr;
-
-  std::cin.rdbuf(saved_in);
-  std::cout.rdbuf(saved_out);
-  std::cerr.rdbuf(saved_err);
-  std::cin.clear();
   return 0;
 }

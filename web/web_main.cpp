@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <deque>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "app.h"
 #include "chemicals.h"
 #include "console.h"
+#include "panel_report.h"
 
 // The page side, in the page's script: the next line the user enters (null when the input is
 // closed), the bytes the program writes, and the panel's data. Their bodies are JavaScript.
@@ -83,91 +83,10 @@ class page_output : public std::streambuf {
   double last_turn_ = 0;
 };
 
-// Text as a JSON string.
-std::string json_string(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
-      quoted += "\\u00";
-      quoted += kHex[(c >> 4) & 0xf];
-      quoted += kHex[c & 0xf];
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
+// The panel's reports go to the page's script.
+void send_to_panel(const char* kind, const std::string& json) {
+  page_panel(kind, json.c_str());
 }
-
-// The panel's data: the list after every command (as show lists it, the first 200 entries and how
-// many there are), and each reaction's formations. A reaction of
-// millions of formations keeps its first and last steps and their total.
-class page_panel_observer : public molvane::session_observer {
- public:
-  void command_done(const molvane::Molvane::chemical_list& chemicals) override {
-    std::string json = "{\"entries\":[";
-    std::size_t listed = 0;
-    std::size_t named = 0;
-    // The entries show lists: a name and a count of at least 1.
-    for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
-      const molvane::chemical_view c = chemicals.at(p);
-      if (c.count < 1) continue;
-      ++named;
-      if (listed == kMaxListed) continue;
-      if (listed++ > 0) json += ',';
-      json += "{\"name\":" + json_string(c.name) + ",\"count\":" + std::to_string(c.count) + "}";
-    }
-    json += "],\"named\":" + std::to_string(named) + "}";
-    page_panel("list", json.c_str());
-  }
-  void reaction_started(const std::string& target) override {
-    target_ = target;
-    first_steps_.clear();
-    last_steps_.clear();
-    total_ = 0;
-  }
-  void formed(const molvane::formation& f) override {
-    ++total_;
-    std::string step = "{\"n\":" + std::to_string(total_) + ",\"pass\":" + json_string(f.pass) +
-                       ",\"first\":" + json_string(std::string(f.first.name)) +
-                       ",\"partner\":" + json_string(std::string(f.partner.name)) +
-                       ",\"product\":" + json_string(std::string(f.product.name)) + "}";
-    if (first_steps_.size() < kKeptSteps) {
-      first_steps_.push_back(std::move(step));
-      return;
-    }
-    if (last_steps_.size() == kKeptSteps) last_steps_.pop_front();
-    last_steps_.push_back(std::move(step));
-  }
-  void reaction_ended(const molvane::reaction_outcome& outcome) override {
-    const bool reached = outcome.reached;
-    std::string json = "{\"target\":" + json_string(target_) +
-                       ",\"reached\":" + (reached ? "true" : "false") +
-                       ",\"total\":" + std::to_string(total_) + ",\"steps\":[";
-    bool first = true;
-    auto append = [&](const std::string& step) {
-      if (!first) json += ',';
-      json += step;
-      first = false;
-    };
-    for (const std::string& step : first_steps_) append(step);
-    for (const std::string& step : last_steps_) append(step);
-    json += "]}";
-    page_panel("reaction", json.c_str());
-  }
-
- private:
-  static constexpr std::size_t kMaxListed = 200;
-  static constexpr std::size_t kKeptSteps = 100;
-
-  std::string target_;
-  std::vector<std::string> first_steps_;
-  std::deque<std::string> last_steps_;
-  long long total_ = 0;
-};
 
 }  // namespace
 
@@ -175,7 +94,7 @@ int main(int argc, char** argv) {
   page_input input;
   page_output output(1);
   page_output errors(2);
-  page_panel_observer panel;
+  molvane::panel_report panel(send_to_panel);
   molvane::front_end front;
   front.input = &input;
   front.output = &output;

@@ -1,6 +1,6 @@
-// The panel: the chemical list as a table and bars, and the last reaction's formations as a
-// timeline, drawn from what the program reports (drawPanel) and emptied for a new run
-// (clearPanel).
+// The panel: the chemical list as a table (with each entry's electronegativity) and bars, the
+// element table in use, and the last reaction explained (explain.js); drawn from what the program
+// reports (drawPanel) and emptied for a new run (clearPanel).
 const SVG = "http://www.w3.org/2000/svg";
 function svgElement(name, attributes, text) {
   const element = document.createElementNS(SVG, name);
@@ -20,7 +20,8 @@ function drawList(data) {
   }
   const table = document.createElement("table");
   table.id = "list-table";
-  table.innerHTML = "<thead><tr><th>name</th><th>count</th></tr></thead>";
+  table.innerHTML = '<thead><tr><th scope="col">name</th><th scope="col">count</th>' +
+    '<th scope="col" title="electronegativity">x</th></tr></thead>';
   const body = document.createElement("tbody");
   for (const entry of data.entries) {
     const row = body.insertRow();
@@ -28,6 +29,9 @@ function drawList(data) {
     const count = row.insertCell();
     count.className = "count";
     count.textContent = entry.count;
+    const value = row.insertCell();
+    value.className = "count";
+    value.textContent = formatValue(entry.x);
   }
   table.appendChild(body);
   list.appendChild(table);
@@ -50,61 +54,16 @@ function drawList(data) {
     bars.appendChild(svgElement("text", { x: `${27 + width}%`, y: y + 14 }, entry.count));
   });
 }
-function drawReaction(data) {
-  const timeline = document.getElementById("timeline");
-  timeline.replaceChildren();
-  const rowHeight = 22;
-  let y = 0;
-  const row = (element) => {
-    timeline.appendChild(element);
-    y += rowHeight;
-  };
-  const title = svgElement("g", { class: "title" });
-  title.appendChild(svgElement("text", { x: 0, y: 15 },
-                               `target ${data.target}: ${data.total} formation${data.total === 1 ? "" : "s"}`));
-  row(title);
-  data.steps.forEach((step, i) => {
-    if (i > 0 && step.n !== data.steps[i - 1].n + 1) {
-      const gap = svgElement("g", { class: "gap", transform: `translate(0 ${y})` });
-      gap.appendChild(svgElement("text", { x: 24, y: 15 },
-                                 `… ${step.n - data.steps[i - 1].n - 1} more formations …`));
-      row(gap);
-    }
-    const found = data.reached && step.n === data.total;
-    const group = svgElement("g", {
-      class: `step pass-${step.pass.replace(/ /g, "-")}${found ? " found" : ""}`,
-      transform: `translate(0 ${y})`,
-    });
-    if (i > 0) group.appendChild(svgElement("line", { x1: 8, y1: -rowHeight + 16, x2: 8, y2: 4,
-                                                      stroke: "#c5cbd6" }));
-    group.appendChild(svgElement("circle", { cx: 8, cy: 10, r: 6 }));
-    group.appendChild(svgElement("text", { x: 24, y: 15 },
-                                 `${step.n}. ${step.first} + ${step.partner} → ${step.product}` +
-                                 ` (${step.pass})${found ? "  ★ target" : ""}`));
-    row(group);
-  });
-  if (!data.reached) {
-    const unable = svgElement("g", { class: "unable", transform: `translate(0 ${y})` });
-    unable.appendChild(svgElement("text", { x: 0, y: 15 },
-                                  "unable to react: the chemicals are back as they were"));
-    row(unable);
-  } else if (data.total === 0) {
-    const already = svgElement("g", { class: "step found", transform: `translate(0 ${y})` });
-    already.appendChild(svgElement("text", { x: 0, y: 15 }, "target already present ★"));
-    row(already);
-  }
-  timeline.setAttribute("height", y);
-}
-
 
 // Draws one report of the program: "list" after every command, "reaction" after each reaction.
 function drawPanel(kind, data) {
   if (kind === "list") drawList(data);
-  else drawReaction(data);
+  else explainReaction(data);
 }
 
 // Empties the panel for a new run.
 function clearPanel() {
   drawList({ entries: [], named: 0 });
-  document.getElementById("timeline").replaceChildren();
+  clearReaction();
+  document.getElementById("table-in-use").textContent = `element table: ${tableInUse()}`;
 }

@@ -199,33 +199,176 @@ await check("the salt example's panel shows the list as the last show does", asy
   const listing = native.stdout.split("name\tcount\n").pop().split("\n")
     .filter((line) => line.includes("\t")).map((line) => line.split("\t"));
   const rows = await page.$$eval("#list-table tbody tr", (trs) =>
-    trs.map((tr) => Array.from(tr.cells, (cell) => cell.textContent)));
+    trs.map((tr) => Array.from(tr.cells, (cell) => cell.textContent).slice(0, 2)));
   assert.deepEqual(rows, listing);
   assert.equal(await page.$$eval("#bars rect.bar", (bars) => bars.length), listing.length);
   await page.close();
 });
 
-await check("the water example's timeline shows its formations in order, the last marked",
-  async () => {
-    const { page } = await freshPage();
-    await page.click('button.example[data-name="water"]');
-    await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-    const native = runNative(lines(fs.readFileSync(path.join(options.examples, "water.txt"),
-                                                   "latin1")));
-    const formed = native.stdout.split("type \"end\" to quit the loop.\n")[1]
-      .split("\n").filter((line) => line.startsWith("add_chem("))
-      .map((line) => line.slice("add_chem(".length, -1));
-    const steps = await page.$$eval("#timeline g.step", (groups) =>
-      groups.map((g) => ({ text: g.textContent, found: g.classList.contains("found") })));
-    assert.equal(steps.length, formed.length);
-    steps.forEach((step, i) => {
-      assert.match(step.text, new RegExp(`^${i + 1}\\. .* → ${formed[i]} \\(`));
-      assert.equal(step.found, i === steps.length - 1, `step ${i + 1} marking`);
-    });
-    await page.screenshot({ path: options.screenshot });
-    console.log(`  screenshot: ${options.screenshot}`);
-    await page.close();
+// The formations the native trace shows: each product and the pass that formed it, and for the
+// covalent pass the DIFF it printed.
+function nativeFormations(stdout) {
+  const formations = [];
+  let pass = null;
+  let diff = null;
+  for (const line of stdout.split("\n")) {
+    const opening = line.match(/^test for (.*) bonding\.\.\.$/);
+    if (opening) pass = opening[1];
+    if (line.startsWith("DIFF: ")) diff = line.slice("DIFF: ".length);
+    if (line.startsWith("add_chem(") && pass !== null) {
+      formations.push({ pass, product: line.slice("add_chem(".length, -1),
+                        diff: pass === "covalent" ? diff : null });
+    }
+    if (line.startsWith("enter a chemical list to react.")) pass = null;
+  }
+  return formations;
+}
+
+// The entries show lists (name and count), from a native run's last show.
+function nativeShow(stdout) {
+  return stdout.split("name\tcount\n").pop().split("\n").filter((line) => line.includes("\t"))
+    .map((line) => line.split("\t"));
+}
+
+// The panel's formations as a learner reads them.
+async function shownFormations(page) {
+  const texts = await page.$$eval("#steps li.step", (items) => items.map((li) => li.textContent));
+  return texts.map((text) => {
+    const m = text.match(/^(\d+)\. (\S+) \(([^)]+)\) \+ (\S+) \(([^)]+)\): d = (\S+), (polar covalent|covalent|ionic) \(([^)]+)\) → (\S+) \(([^)]+)\)/);
+    assert.ok(m, `formation line: ${text}`);
+    return { n: Number(m[1]), first: m[2], x1: Number(m[3]), partner: m[4], x2: Number(m[5]),
+             d: m[6], pass: m[7], band: m[8], product: m[9], x: Number(m[10]) };
   });
+}
+
+// The replayed list the panel shows for the selected step: the rows show would list.
+async function shownReplay(page) {
+  return page.$$eval("#step-detail table.replay tbody tr", (rows) =>
+    rows.map((tr) => Array.from(tr.cells, (cell) => cell.textContent))
+      .filter(([name, count]) => name !== "(emptied)" && Number(count) >= 1)
+      .map(([name, count]) => [name, count]));
+}
+
+const bandRules = { "polar covalent": "0.5 < d < 2.1", covalent: "d < 0.2", ionic: "d > 2.0" };
+const inBand = { "polar covalent": (d) => d > 0.5 && d < 2.1, covalent: (d) => d < 0.2,
+                 ionic: (d) => d > 2.0 };
+
+await check("a reaction through all three passes is explained and replayed", async () => {
+  const typed = ["input H 4", "input O 2", "input C 1", "input S 1", "input NaCl 1",
+                 "react H2O H O C S end", "show"];
+  const prefix = typed.slice(0, 5);
+  const native = runNative(typed);
+  const expected = nativeFormations(native.stdout);
+  const { page } = await freshPage();
+  await typeSession(page, typed);
+  const shown = await shownFormations(page);
+  assert.deepEqual(shown.map((f) => [f.pass, f.product]), expected.map((f) => [f.pass, f.product]));
+  assert.deepEqual([...new Set(shown.map((f) => f.pass))].sort(),
+                   ["covalent", "ionic", "polar covalent"]);
+  const table = { H: 2.2, O: 3.44, C: 2.55, S: 2.58 };
+  const valueOf = new Map(Object.entries(table));
+  shown.forEach((f, i) => {
+    // Each reactant's value is the table's or the one shown when it was formed.
+    assert.equal(f.x1, valueOf.get(f.first), `formation ${f.n}: value of ${f.first}`);
+    assert.equal(f.x2, valueOf.get(f.partner), `formation ${f.n}: value of ${f.partner}`);
+    if (!valueOf.has(f.product)) valueOf.set(f.product, f.x);
+    assert.equal(Number(f.d), Number(Math.abs(f.x1 - f.x2).toPrecision(6)), `formation ${f.n}: d`);
+    if (expected[i].diff !== null) assert.equal(f.d, expected[i].diff, `formation ${f.n}: DIFF`);
+    assert.equal(f.band, bandRules[f.pass]);
+    assert.ok(inBand[f.pass](Number(f.d)), `formation ${f.n}: d outside its band`);
+  });
+
+  // One mark per formation, in its pass's lane, where the axis puts its d.
+  const picture = await page.$eval("#bands", (svg) => ({
+    marks: Array.from(svg.querySelectorAll("circle.mark"), (c) => ({
+      x: Number(c.getAttribute("cx")), pass: c.getAttribute("class") })),
+    ticks: Object.fromEntries(Array.from(svg.querySelectorAll("text"))
+      .filter((t) => /^[0-9.]+$/.test(t.textContent))
+      .map((t) => [t.textContent, Number(t.getAttribute("x"))])),
+    label: svg.getAttribute("aria-label"),
+  }));
+  assert.equal(picture.marks.length, shown.length);
+  const perUnit = (picture.ticks["2"] - picture.ticks["0"]) / 2;
+  picture.marks.forEach((mark, i) => {
+    assert.ok(Math.abs(mark.x - (picture.ticks["0"] + Number(shown[i].d) * perUnit)) < 0.5,
+              `mark ${i + 1} at ${mark.x}`);
+    assert.match(mark.pass, new RegExp(`pass-${shown[i].pass.replace(/ /g, "-")}( |$)`));
+  });
+  assert.match(picture.label, /Bands of d/);
+
+  // Stepping with the arrow keys and the buttons shows the list as the native program has it
+  // when that formation's product first appears (a react toward it stops right there).
+  const nativeAt = (f) => nativeShow(runNative([...prefix, `react ${f.product} H O C S end`,
+                                                 "show"]).stdout);
+  const firstAppearance = shown.filter((f, i) => shown.findIndex((g) => g.product === f.product) === i);
+  await page.focus("#step-slider");
+  for (let i = shown.length; i >= 1; i--) {
+    const label = await page.$eval("#step-label", (e) => e.textContent);
+    assert.equal(label, `formation ${i} of ${shown.length}`);
+    if (firstAppearance.includes(shown[i - 1])) {
+      assert.deepEqual(await shownReplay(page), nativeAt(shown[i - 1]), `list after ${i}`);
+    }
+    await page.keyboard.press("ArrowLeft");
+  }
+  assert.equal(await page.$eval("#step-label", (e) => e.textContent), "before the first formation");
+  for (let i = 1; i <= shown.length; i++) {
+    await page.click("#step-next");
+    assert.equal(await page.$eval("#step-slider", (e) => e.value), String(i));
+  }
+  assert.deepEqual(await shownReplay(page), nativeShow(native.stdout), "list after the last step");
+
+  assert.match(await page.$eval("#outcome", (e) => e.textContent),
+               new RegExp(`^Target H2O reached after ${shown.length} formations\\.`));
+  assert.match(await page.$eval("#dropped", (e) => e.textContent), /not named: ClNa\.$/);
+  const records = native.stdout.match(/(\d+) chemical reactions\./)[1];
+  assert.equal(String(await page.$$eval("#step-detail table.replay tbody tr", (rows) => rows.length)),
+               records, "records after the last step");
+  assert.match(await page.$eval("#records-note", (e) => e.textContent),
+               new RegExp(`“${records} chemical reactions\\.” counts the records`));
+  const listed = await page.$$eval("#list-table tbody tr", (trs) =>
+    trs.map((tr) => Array.from(tr.cells, (cell) => cell.textContent)));
+  assert.deepEqual(listed.map(([name, count]) => [name, count]), nativeShow(native.stdout));
+  assert.deepEqual(listed.map(([name, , x]) => [name, x]),
+                   listed.map(([name]) => [name, (valueOf.get(name) || 0).toFixed(2)]));
+  assert.equal(await page.$eval("#table-in-use", (e) => e.textContent),
+               "element table: shipped elements.csv");
+  await page.close();
+});
+
+await check("the water example's formations are listed in order, the last marked", async () => {
+  const { page } = await freshPage();
+  await page.click('button.example[data-name="water"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "water.txt"),
+                                                 "latin1")));
+  const formed = nativeFormations(native.stdout).map((f) => f.product);
+  const steps = await page.$$eval("#steps li.step", (items) =>
+    items.map((li) => ({ text: li.textContent, found: li.classList.contains("found") })));
+  assert.equal(steps.length, formed.length);
+  steps.forEach((step, i) => {
+    assert.match(step.text, new RegExp(`^${i + 1}\\. .* → ${formed[i]} \\(`));
+    assert.equal(step.found, i === steps.length - 1, `step ${i + 1} marking`);
+  });
+  await page.screenshot({ path: options.screenshot });
+  console.log(`  screenshot: ${options.screenshot}`);
+  await page.close();
+});
+
+await check("the unreachable example says it is unable and lists the chemicals back", async () => {
+  const { page } = await freshPage();
+  await page.click('button.example[data-name="unreachable"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "unreachable.txt"),
+                                                 "latin1")));
+  assert.match(await page.$eval("#outcome", (e) => e.textContent),
+               /^unable to react: the list is back to the chemicals named/);
+  const back = nativeShow(native.stdout).map(([name, count]) => `${name} ${count}`).join(", ");
+  assert.equal(await page.$eval("#back", (e) => e.textContent), `Back in the list: ${back}.`);
+  const shot = options.screenshot.replace(/water/, "unreachable");
+  await page.screenshot({ path: shot });
+  console.log(`  screenshot: ${shot}`);
+  await page.close();
+});
 
 await check("a user-loaded elements.csv changes a reaction as it does natively", async () => {
   // Sodium and chlorine almost alike: no polar or ionic bond, a covalent one instead.
@@ -282,6 +425,15 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   const reaction = await page.evaluate(() => window.molvane.panel.reaction);
   assert.equal(reaction.total, 100000);
   assert.equal(reaction.reached, false);
+  // The first and last formations are kept and replayable, the gap between them said.
+  assert.equal(await page.$eval("#steps li.gap", (e) => e.textContent),
+               "… formations 101 to 99900 not kept …");
+  assert.equal(await page.$eval("#step-slider", (e) => e.max), "200");
+  assert.deepEqual(await shownReplay(page), [["ClH", "100000"]]);
+  // One step back from the end: the emptied reactants get their names and counts again.
+  await page.focus("#step-slider");
+  await page.keyboard.press("ArrowLeft");
+  assert.deepEqual(await shownReplay(page), [["H", "1"], ["Cl", "1"], ["ClH", "99999"]]);
   await page.close();
 });
 

@@ -1,0 +1,347 @@
+// The last reaction explained: each formation as a line with its numbers, the bands of d with a
+// mark per formation, a step control that replays the reaction's list, and the outcome in words.
+// Everything comes from the program's "reaction" report; no rule is worked out here.
+
+// Entries of the reaction's list, from the front, that the report gives (as the program keeps).
+const SHOWN_PLACES = 200;
+// The bands as the passes test them: every bound is strict, and the polar covalent pass runs first.
+const BANDS = [
+  { pass: "polar covalent", from: 0.5, to: 2.1, rule: "0.5 < d < 2.1" },
+  { pass: "covalent", from: 0, to: 0.2, rule: "d < 0.2", closedFrom: true },
+  { pass: "ionic", from: 2.0, to: Infinity, rule: "d > 2.0" },
+];
+const ruleOf = (pass) => BANDS.find((band) => band.pass === pass).rule;
+const passClass = (pass) => `pass-${pass.replace(/ /g, "-")}`;
+
+// A value as the element table gives it (two decimals) when that is exact, else to six digits;
+// the report writes inf and nan as words.
+function formatValue(x) {
+  if (typeof x !== "number") return String(x);
+  const fixed = x.toFixed(2);
+  return Number(fixed) === Number(x.toPrecision(6)) ? fixed : String(Number(x.toPrecision(6)));
+}
+// d as the covalent trace's DIFF line prints it: six significant digits, no trailing zeros.
+function formatDifference(d) {
+  return typeof d === "number" ? String(Number(d.toPrecision(6))) : String(d);
+}
+const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
+
+// The element table of the run: the shipped one, or the name of the file loaded last.
+let loadedTableName = null;
+document.getElementById("table-file").addEventListener("change", (event) => {
+  if (event.target.files[0] !== undefined) loadedTableName = event.target.files[0].name;
+});
+function tableInUse() {
+  return loadedTableName === null ? "shipped elements.csv" : `loaded ${loadedTableName}`;
+}
+
+function formationLine(step) {
+  const side = (e) => `${e.name} (${formatValue(e.x)})`;
+  return `${side(step.first)} + ${side(step.partner)}: d = ${formatDifference(step.d)}, ` +
+    `${step.pass} (${ruleOf(step.pass)}) → ${side(step.product)}`;
+}
+function passedOverLine(step) {
+  const passed = step.passedOver;
+  if (passed.count === 0) return null;
+  const shown = passed.pairs.map((p) => `${p.first} + ${p.partner} → ${p.product}, ` +
+                                           `d = ${formatDifference(p.d)}`);
+  if (passed.count > shown.length) shown.push("…");
+  return `passed over ${plural(passed.count, "pair", "pairs")} whose product is already listed ` +
+    `(${shown.join("; ")})`;
+}
+
+// ---- replaying the list: the entries after each kept step, forward from the list as built
+// while the steps follow each other, then backward from the list as the search left it.
+function copyEntries(entries) {
+  return entries.map((e) => ({ name: e.name, x: e.x, count: e.count }));
+}
+function applyStep(list, step) {
+  const next = list.slice();
+  for (const side of [step.first, step.partner]) {
+    if (side.place >= next.length) continue;
+    next[side.place] = side.emptied ? { name: "", x: 0, count: side.after }
+      : { ...next[side.place], count: side.after };
+  }
+  const product = step.product;
+  if (product.place < SHOWN_PLACES && product.place <= next.length) {
+    next[product.place] = product.new ? { name: product.name, x: product.x, count: product.after }
+      : { ...next[product.place], count: product.after };
+  }
+  return next;
+}
+function undoStep(list, step) {
+  const before = list.slice();
+  const product = step.product;
+  if (product.place < before.length) {
+    if (product.new) before.length = product.place;
+    else before[product.place] = { ...before[product.place], count: product.before };
+  }
+  for (const side of [step.partner, step.first]) {
+    if (side.place >= before.length) continue;
+    before[side.place] = { name: side.name, x: side.x, count: side.before };
+  }
+  return before;
+}
+// states[0] is the list as built; states[i] the list right after kept step i - 1.
+function replay(data) {
+  const steps = data.steps;
+  const states = [copyEntries(data.start.entries)];
+  let i = 0;
+  for (; i < steps.length && (i === 0 || steps[i].n === steps[i - 1].n + 1); i++) {
+    states.push(applyStep(states[i], steps[i]));
+  }
+  let list = copyEntries(data.end.entries);
+  for (let j = steps.length - 1; j >= i; j--) {
+    states[j + 1] = list;
+    list = undoStep(list, steps[j]);
+  }
+  return states;
+}
+
+// ---- drawing
+function element(name, attributes = {}, text) {
+  const e = document.createElement(name);
+  for (const [key, value] of Object.entries(attributes)) e.setAttribute(key, value);
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function outcomeText(data) {
+  const records = data.reached ? data.end.size : data.start.size;
+  let said;
+  if (data.reached && data.total === 0) said = `Target ${data.target} was already in the list.`;
+  else if (data.reached) {
+    said = `Target ${data.target} reached after ${plural(data.total, "formation", "formations")}.`;
+  } else {
+    said = `unable to react: the list is back to the chemicals named ` +
+      `(${plural(data.total, "formation", "formations")} did not form ${data.target}).`;
+  }
+  return { said, records };
+}
+
+// The chemicals named, as the list holds them again after a reaction that missed its target.
+function backText(start) {
+  const named = start.entries.filter((e) => e.name !== "");
+  if (named.length === 0) return "No chemical was named: the list is empty.";
+  const shown = named.slice(0, 20).map((e) => `${e.name} ${e.count}`);
+  const more = start.size - Math.min(named.length, 20);
+  return `Back in the list: ${shown.join(", ")}` +
+    (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
+}
+
+function droppedText(dropped) {
+  if (dropped.count === 0) return "No chemical was dropped: every entry of the list was named.";
+  const more = dropped.count - dropped.names.length;
+  return `Dropped from the list because not named: ${dropped.names.join(", ")}` +
+    (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
+}
+
+// The bands of d, a mark per kept formation in its pass's lane, the selected one ringed.
+function drawBands(data, svg) {
+  const finite = data.steps.map((s) => s.d).filter((d) => typeof d === "number" && isFinite(d));
+  const top = Math.max(2.6, Math.ceil((Math.max(0, ...finite) + 0.1) * 2) / 2);
+  const width = 600;
+  const left = 12;
+  const right = 20;
+  const lane = 36;
+  const at = (d) => left + (Math.min(typeof d === "number" ? d : top, top) / top) *
+    (width - left - right);
+  svg.setAttribute("viewBox", `0 0 ${width} ${BANDS.length * lane + 46}`);
+  svg.replaceChildren();
+  BANDS.forEach((band, i) => {
+    const y = i * lane + 26;
+    const end = Math.min(band.to, top);
+    svg.appendChild(svgElement("line", { class: `band ${passClass(band.pass)}`, x1: at(band.from),
+                                         x2: at(end), y1: y, y2: y }));
+    svg.appendChild(svgElement("circle", { class: `bound ${band.closedFrom ? "closed" : "open"} ` +
+                                           passClass(band.pass), cx: at(band.from), cy: y, r: 4 }));
+    if (isFinite(band.to)) {
+      svg.appendChild(svgElement("circle", { class: `bound open ${passClass(band.pass)}`,
+                                             cx: at(band.to), cy: y, r: 4 }));
+    } else {
+      svg.appendChild(svgElement("path", { class: `arrow ${passClass(band.pass)}`,
+                                           d: `M${at(top) + 8},${y} l-8,-5 v10 z` }));
+    }
+    const labelX = band.pass === "covalent" ? at(band.to) + 8 : at(band.from) + 8;
+    svg.appendChild(svgElement("text", { x: labelX, y: y - 12 }, `${band.pass}: ${band.rule}`));
+  });
+  const axisY = BANDS.length * lane + 14;
+  svg.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: at(top), y1: axisY,
+                                       y2: axisY }));
+  for (const tick of [0, 0.2, 0.5, 1, 1.5, 2, 2.1, top].filter((t, i, all) =>
+    t <= top && all.indexOf(t) === i)) {
+    svg.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: axisY,
+                                         y2: axisY + 4 }));
+    const label = tick === 2.1 ? "" : String(tick);
+    svg.appendChild(svgElement("text", { x: at(tick), y: axisY + 16, "text-anchor": "middle" },
+                               label));
+  }
+  svg.appendChild(svgElement("text", { x: at(top), y: axisY + 28, "text-anchor": "end" },
+                             "d = |x1 − x2|"));
+  const marks = svgElement("g", { class: "marks" });
+  data.steps.forEach((step, i) => {
+    const laneIndex = BANDS.findIndex((band) => band.pass === step.pass);
+    marks.appendChild(svgElement("circle", { class: `mark ${passClass(step.pass)}`,
+                                             "data-step": i + 1, cx: at(step.d),
+                                             cy: laneIndex * lane + 26, r: 6 }));
+  });
+  svg.appendChild(marks);
+}
+
+function describeBands(data, selected) {
+  const ds = [...new Set(data.steps.map((s) => `${formatDifference(s.d)} (${s.pass})`))];
+  const shown = ds.slice(0, 12).join(", ") + (ds.length > 12 ? ", …" : "");
+  const step = selected > 0 ? data.steps[selected - 1] : null;
+  return "Bands of d: polar covalent 0.5 < d < 2.1, covalent d < 0.2, ionic d > 2.0. " +
+    `${plural(data.steps.length, "formation", "formations")} marked at d = ${shown || "none"}.` +
+    (step ? ` Selected: formation ${step.n} at d = ${formatDifference(step.d)}.` : "");
+}
+
+// The list right after the selected step, as a table with bars; the entries it changed marked.
+function listTable(list, step) {
+  const changes = new Map();
+  if (step) {
+    for (const [side, changed] of [[step.first, "emptied"], [step.partner, "emptied"],
+                                   [step.product, "new"]]) {
+      let text = `${side.before} → ${side.after}`;
+      if (side[changed]) text = changed === "new" ? "new" : `${text}, emptied`;
+      changes.set(side.place, text);
+    }
+  }
+  const largest = Math.max(1, ...list.map((e) => e.count));
+  const table = element("table", { class: "replay" });
+  const part = list.length >= SHOWN_PLACES ? ` (its first ${SHOWN_PLACES} records)` : "";
+  table.appendChild(element("caption", {}, (step ? `The list right after formation ${step.n}`
+    : "The list as the chemicals named were copied") + part));
+  const head = table.createTHead().insertRow();
+  for (const title of ["name", "count", "x", "change"]) {
+    head.appendChild(element("th", { scope: "col" }, title));
+  }
+  const body = table.createTBody();
+  list.forEach((e, place) => {
+    const row = body.insertRow();
+    if (changes.has(place)) row.className = "changed";
+    if (e.name === "") row.classList.add("emptied");
+    row.insertCell().textContent = e.name === "" ? "(emptied)" : e.name;
+    const count = row.insertCell();
+    count.className = "count";
+    const bar = element("span", { class: "bar", "aria-hidden": "true" });
+    bar.style.width = `${Math.max(0, (e.count / largest) * 5)}em`;
+    count.append(bar, String(e.count));
+    const value = row.insertCell();
+    value.className = "count";
+    value.textContent = e.name === "" ? "" : formatValue(e.x);
+    row.insertCell().textContent = changes.get(place) || "";
+  });
+  return table;
+}
+
+let shownReaction = null;
+
+function selectStep(index) {
+  const { data, states, view } = shownReaction;
+  index = Math.max(0, Math.min(data.steps.length, index));
+  shownReaction.selected = index;
+  const step = index > 0 ? data.steps[index - 1] : null;
+  view.slider.value = index;
+  const label = step ? `formation ${step.n} of ${data.total.toLocaleString("en")}`
+    : "before the first formation";
+  view.slider.setAttribute("aria-valuetext", label);
+  view.label.textContent = label;
+  view.prev.disabled = index === 0;
+  view.next.disabled = index === data.steps.length;
+  view.detail.replaceChildren();
+  if (step) {
+    view.detail.appendChild(element("p", { class: `formation ${passClass(step.pass)}` },
+                                    formationLine(step)));
+    const passed = passedOverLine(step);
+    if (passed) view.detail.appendChild(element("p", { class: "passed-over" }, passed));
+  }
+  view.detail.appendChild(listTable(states[index], step));
+  for (const mark of view.bands.querySelectorAll(".mark")) {
+    mark.classList.toggle("selected", Number(mark.dataset.step) === index);
+  }
+  view.bands.setAttribute("aria-label", describeBands(data, index));
+  for (const item of view.steps.querySelectorAll("li.step")) {
+    if (Number(item.dataset.step) === index) item.setAttribute("aria-current", "step");
+    else item.removeAttribute("aria-current");
+  }
+}
+
+function stepControl(count) {
+  const group = element("div", { class: "stepper", role: "group",
+                                 "aria-label": "Replay the reaction step by step" });
+  const prev = element("button", { type: "button", id: "step-prev",
+                                   "aria-label": "Previous formation" }, "◀");
+  const slider = element("input", { type: "range", id: "step-slider", min: 0, max: count,
+                                    step: 1, "aria-label": "Formation shown" });
+  const next = element("button", { type: "button", id: "step-next",
+                                    "aria-label": "Next formation" }, "▶");
+  const label = element("span", { id: "step-label" });
+  group.append(prev, slider, next, label);
+  prev.addEventListener("click", () => selectStep(shownReaction.selected - 1));
+  next.addEventListener("click", () => selectStep(shownReaction.selected + 1));
+  slider.addEventListener("input", () => selectStep(Number(slider.value)));
+  // The slider takes arrow keys by itself; the buttons take them too.
+  group.addEventListener("keydown", (event) => {
+    if (event.target === slider) return;
+    const moves = { ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1 };
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    selectStep(shownReaction.selected + moves[event.key]);
+  });
+  return { group, prev, slider, next, label };
+}
+
+function stepsList(data) {
+  const list = element("ol", { id: "steps", class: "steps" });
+  data.steps.forEach((step, i) => {
+    if (i > 0 && step.n !== data.steps[i - 1].n + 1) {
+      list.appendChild(element("li", { class: "gap" }, `… formations ${data.steps[i - 1].n + 1}` +
+                               ` to ${step.n - 1} not kept …`));
+    }
+    const found = data.reached && step.n === data.total;
+    const item = element("li", { class: `step ${passClass(step.pass)}${found ? " found" : ""}`,
+                                 value: step.n, "data-step": i + 1 },
+                         `${step.n}. ${formationLine(step)}${found ? "  ★ target" : ""}`);
+    const passed = passedOverLine(step);
+    if (passed) item.appendChild(element("span", { class: "passed-over" }, `; ${passed}`));
+    item.addEventListener("click", () => selectStep(i + 1));
+    list.appendChild(item);
+  });
+  return list;
+}
+
+// Shows a "reaction" report.
+function explainReaction(data) {
+  const box = document.getElementById("reaction");
+  box.replaceChildren();
+  const { said, records } = outcomeText(data);
+  box.appendChild(element("p", { id: "outcome", class: data.reached ? "reached" : "unable" },
+                          said));
+  if (!data.reached) box.appendChild(element("p", { id: "back" }, backText(data.start)));
+  box.appendChild(element("p", { id: "dropped" }, droppedText(data.dropped)));
+  box.appendChild(element("p", { id: "records-note", class: "legend" },
+                          `The console's “${records} chemical reactions.” counts the records in ` +
+                          "the list, emptied ones included; it is not the number of formations."));
+  if (data.steps.length === 0) return;
+  const bands = svgElement("svg", { id: "bands", role: "img", width: "100%" });
+  box.appendChild(bands);
+  drawBands(data, bands);
+  const control = stepControl(data.steps.length);
+  box.appendChild(control.group);
+  const detail = element("div", { id: "step-detail", "aria-live": "polite" });
+  box.appendChild(detail);
+  box.appendChild(element("h3", {}, "Formations"));
+  const steps = stepsList(data);
+  box.appendChild(steps);
+  shownReaction = { data, states: replay(data), selected: 0,
+                    view: { ...control, detail, bands, steps } };
+  selectStep(data.steps.length);
+}
+
+function clearReaction() {
+  shownReaction = null;
+  document.getElementById("reaction").replaceChildren(element("p", { class: "empty" },
+                                                              "none yet"));
+}

@@ -1,0 +1,210 @@
+#include "panel_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace molvane {
+
+namespace {
+
+// Appends "name":value; a comma first unless it opens an object.
+void field(std::string& json, const char* name, const std::string& value) {
+  if (json.back() != '{') json += ',';
+  json += '"';
+  json += name;
+  json += "\":";
+  json += value;
+}
+
+void field(std::string& json, const char* name, long long value) {
+  field(json, name, std::to_string(value));
+}
+
+void field(std::string& json, const char* name, bool value) {
+  field(json, name, std::string(value ? "true" : "false"));
+}
+
+// The first kShownPlaces entries of a reaction's list, emptied ones included, and its size:
+// {"size":N,"entries":[{"name":...,"x":...,"count":...},...]}.
+std::string list_json(const Molvane::chemical_list& chemicals, std::size_t shown) {
+  std::string json = "{";
+  field(json, "size", static_cast<long long>(chemicals.size()));
+  json += ",\"entries\":[";
+  std::size_t listed = 0;
+  for (auto p = chemicals.front(); p != nullptr && listed < shown; p = chemicals.next(p)) {
+    const chemical_view c = chemicals.at(p);
+    if (listed++ > 0) json += ',';
+    json += '{';
+    field(json, "name", json_string(c.name));
+    field(json, "x", json_number(c.electronegativity));
+    field(json, "count", static_cast<long long>(c.count));
+    json += '}';
+  }
+  return json + "]}";
+}
+
+void keep(panel_report::kept_entry& kept, const formation_entry& e) {
+  kept.name.assign(e.name);
+  kept.electronegativity = e.electronegativity;
+  kept.place = e.place;
+  kept.count_before = e.count_before;
+  kept.count_after = e.count_after;
+  kept.emptied_or_new = e.emptied_or_new;
+}
+
+std::string entry_json(const panel_report::kept_entry& e, const char* changed) {
+  std::string json = "{";
+  field(json, "place", static_cast<long long>(e.place));
+  field(json, "name", json_string(e.name));
+  field(json, "x", json_number(e.electronegativity));
+  field(json, "before", static_cast<long long>(e.count_before));
+  field(json, "after", static_cast<long long>(e.count_after));
+  field(json, changed, e.emptied_or_new);
+  return json + "}";
+}
+
+std::string step_json(const panel_report::kept_step& step) {
+  std::string json = "{";
+  field(json, "n", step.n);
+  field(json, "pass", json_string(step.pass));
+  field(json, "d", json_number(step.difference));
+  field(json, "first", entry_json(step.first, "emptied"));
+  field(json, "partner", entry_json(step.partner, "emptied"));
+  field(json, "product", entry_json(step.product, "new"));
+  std::string passed = "{";
+  field(passed, "count", static_cast<long long>(step.passed_over_count));
+  passed += ",\"pairs\":[";
+  for (std::size_t i = 0; i < step.passed_over.size(); ++i) {
+    const passed_over_pair& pair = step.passed_over[i];
+    if (i > 0) passed += ',';
+    passed += '{';
+    field(passed, "first", json_string(pair.first));
+    field(passed, "partner", json_string(pair.partner));
+    field(passed, "product", json_string(pair.product));
+    field(passed, "d", json_number(pair.difference));
+    passed += '}';
+  }
+  field(json, "passedOver", passed + "]}");
+  return json + "}";
+}
+
+}  // namespace
+
+std::string json_string(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      quoted += "\\u00";
+      quoted += kHex[(c >> 4) & 0xf];
+      quoted += kHex[c & 0xf];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string json_number(double value) {
+  if (std::isnan(value)) return "\"nan\"";
+  if (std::isinf(value)) return value > 0 ? "\"inf\"" : "\"-inf\"";
+  char text[32];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+void panel_report::command_done(const Molvane::chemical_list& chemicals) {
+  std::string json = "{\"entries\":[";
+  std::size_t listed = 0;
+  std::size_t named = 0;
+  // The entries show lists: a name and a count of at least 1.
+  for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
+    const chemical_view c = chemicals.at(p);
+    if (c.count < 1) continue;
+    ++named;
+    if (listed == kListed) continue;
+    if (listed++ > 0) json += ',';
+    json += '{';
+    field(json, "name", json_string(c.name));
+    field(json, "count", static_cast<long long>(c.count));
+    field(json, "x", json_number(c.electronegativity));
+    json += '}';
+  }
+  json += ']';
+  field(json, "named", static_cast<long long>(named));
+  send_("list", json + "}");
+}
+
+void panel_report::reaction_started(const std::string& target) {
+  target_ = target;
+  total_ = 0;
+  start_list_ = "{\"size\":0,\"entries\":[]}";
+  first_steps_.clear();
+  next_last_ = 0;
+  last_steps_.clear();
+}
+
+void panel_report::reaction_list_built(const Molvane::chemical_list& working) {
+  start_list_ = list_json(working, kShownPlaces);
+}
+
+void panel_report::formed(const formation& step) {
+  ++total_;
+  kept_step* kept;
+  if (first_steps_.size() < kKeptSteps) {
+    kept = &first_steps_.emplace_back();
+  } else if (last_steps_.size() < kKeptSteps) {
+    kept = &last_steps_.emplace_back();
+  } else {
+    kept = &last_steps_[next_last_];
+    next_last_ = (next_last_ + 1) % kKeptSteps;
+  }
+  kept->n = total_;
+  kept->pass = step.pass;
+  keep(kept->first, step.first);
+  keep(kept->partner, step.partner);
+  keep(kept->product, step.product);
+  kept->difference = step.difference;
+  kept->passed_over = step.passed_over;
+  kept->passed_over_count = step.passed_over_count;
+}
+
+void panel_report::reaction_ended(const reaction_outcome& outcome) {
+  std::string json = "{";
+  field(json, "target", json_string(target_));
+  field(json, "reached", outcome.reached);
+  field(json, "total", total_);
+  json += ",\"steps\":[";
+  bool first = true;
+  auto append = [&](const kept_step& step) {
+    if (!first) json += ',';
+    json += step_json(step);
+    first = false;
+  };
+  for (const kept_step& step : first_steps_) append(step);
+  for (std::size_t i = 0; i < last_steps_.size(); ++i) {
+    append(last_steps_[(next_last_ + i) % last_steps_.size()]);
+  }
+  json += ']';
+  field(json, "start", start_list_);
+  field(json, "end", list_json(outcome.searched, kShownPlaces));
+  std::string dropped = "{";
+  field(dropped, "count", static_cast<long long>(outcome.dropped.size()));
+  dropped += ",\"names\":[";
+  for (std::size_t i = 0; i < outcome.dropped.size() && i < kDroppedNamed; ++i) {
+    if (i > 0) dropped += ',';
+    dropped += json_string(outcome.dropped[i]);
+  }
+  field(json, "dropped", dropped + "]}");
+  send_("reaction", json + "}");
+}
+
+}  // namespace molvane

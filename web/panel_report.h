@@ -1,0 +1,79 @@
+// What the page's panel is told, as JSON texts: the list after every command, and each reaction
+// with the numbers behind every formation. It needs no browser, so it builds and is fuzzed
+// natively.
+#ifndef MOLVANE_WEB_PANEL_REPORT_H_
+#define MOLVANE_WEB_PANEL_REPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chemicals.h"
+
+namespace molvane {
+
+// Text as a JSON string; bytes from 0x80 on pass as they are.
+std::string json_string(std::string_view text);
+// A number as JSON: the shortest form that reads back the same; "inf", "-inf" or "nan" as strings.
+std::string json_number(double value);
+
+// Follows a run and hands the panel's JSON texts to send: "list" after every command and
+// "reaction" when a reaction ends.
+class panel_report : public session_observer {
+ public:
+  using sender = void (*)(const char* kind, const std::string& json);
+  explicit panel_report(sender send) : send_(send) {}
+
+  void command_done(const Molvane::chemical_list& chemicals) override;
+  void reaction_started(const std::string& target) override;
+  void reaction_list_built(const Molvane::chemical_list& working) override;
+  void formed(const formation& step) override;
+  void reaction_ended(const reaction_outcome& outcome) override;
+
+  // Entries the list report names (its first ones of count 1 or more).
+  static constexpr std::size_t kListed = 200;
+  // Entries of a reaction's list, from the front, that the report shows at its start and end.
+  static constexpr std::size_t kShownPlaces = 200;
+  // Formations kept from the start and from the end of a reaction.
+  static constexpr std::size_t kKeptSteps = 100;
+  // Dropped names the report gives, ahead of their total.
+  static constexpr std::size_t kDroppedNamed = 20;
+
+  // One entry a kept formation touched.
+  struct kept_entry {
+    std::string name;
+    double electronegativity = 0.0;
+    std::uint32_t place = 0;
+    std::int32_t count_before = 0;
+    std::int32_t count_after = 0;
+    bool emptied_or_new = false;
+  };
+  // One kept formation; its strings keep their storage when the slot is reused.
+  struct kept_step {
+    long long n = 0;
+    const char* pass = "";
+    kept_entry first;
+    kept_entry partner;
+    kept_entry product;
+    double difference = 0.0;
+    std::vector<passed_over_pair> passed_over;
+    std::size_t passed_over_count = 0;
+  };
+
+ private:
+  sender send_;
+  std::string target_;
+  long long total_ = 0;
+  // The reaction's list when built, as JSON.
+  std::string start_list_;
+  std::vector<kept_step> first_steps_;
+  // The last formations, a ring: the oldest at next_last_ once it is full.
+  std::vector<kept_step> last_steps_;
+  std::size_t next_last_ = 0;
+};
+
+}  // namespace molvane
+
+#endif  // MOLVANE_WEB_PANEL_REPORT_H_
