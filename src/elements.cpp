@@ -20,26 +20,50 @@ namespace molvane {
 Molvane::element::element() : id(sim->draw_element_id()) {}
 
 symbol_trie::symbol_trie(const Molvane::element_map& elements)
-    : ends_(1, nullptr), children_(16, keyed_hash{process_seed()}) {
+    : ends_(1, nullptr), key_(process_seed()) {
+  grow();
   for (const auto& [symbol, element] : elements) {
     std::uint32_t node = kRoot;
-    for (const char byte : symbol) {
-      const auto [edge, added] =
-          children_.try_emplace(edge_of(node, byte), static_cast<std::uint32_t>(ends_.size()));
-      if (added) ends_.push_back(nullptr);
-      node = edge->second;
-    }
+    for (const char byte : symbol) node = add_edge(node, byte);
     ends_[node] = &element;
   }
 }
 
-std::uint32_t symbol_trie::child(std::uint32_t node, char byte) const {
-  const auto edge = children_.find(edge_of(node, byte));
-  return edge != children_.end() ? edge->second : kNone;
+std::size_t symbol_trie::slot_of(std::uint64_t edge) const {
+  // The high bits of the mix depend on every bit of the edge and the key.
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at =
+      static_cast<std::size_t>(mix_words(edge ^ key_, 0x9fb21c651e98df25ULL) >> (64 - slot_bits_));
+  while (slots_[at].edge != kNoEdge && slots_[at].edge != edge) at = (at + 1) & mask;
+  return at;
 }
 
-std::size_t symbol_trie::keyed_hash::operator()(std::uint64_t edge) const {
-  return static_cast<std::size_t>(mix_words(edge ^ key, 0x9fb21c651e98df25ULL));
+std::uint32_t symbol_trie::add_edge(std::uint32_t node, char byte) {
+  const std::uint64_t edge = edge_of(node, byte);
+  std::size_t at = slot_of(edge);
+  if (slots_[at].edge == edge) return slots_[at].child;
+  if (2 * ends_.size() >= slots_.size()) {
+    grow();
+    at = slot_of(edge);
+  }
+  const auto child = static_cast<std::uint32_t>(ends_.size());
+  ends_.push_back(nullptr);
+  slots_[at] = {edge, child};
+  return child;
+}
+
+void symbol_trie::grow() {
+  slot_bits_ = slot_bits_ == 0 ? 4 : slot_bits_ + 1;
+  std::vector<edge_slot> old(std::size_t{1} << slot_bits_);
+  old.swap(slots_);
+  for (const edge_slot& slot : old) {
+    if (slot.edge != kNoEdge) slots_[slot_of(slot.edge)] = slot;
+  }
+}
+
+std::uint32_t symbol_trie::child(std::uint32_t node, char byte) const {
+  const edge_slot& slot = slots_[slot_of(edge_of(node, byte))];
+  return slot.edge != kNoEdge ? slot.child : kNone;
 }
 
 Molvane::element_map& Molvane::element_map::operator=(const element_map& other) {

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "simulator.h"
@@ -41,18 +40,29 @@ class symbol_trie {
   const Molvane::element* element_at(std::uint32_t node) const { return ends_[node]; }
 
  private:
-  // Mixes an edge's key with the run's seed.
-  struct keyed_hash {
-    std::uint64_t key;
-    std::size_t operator()(std::uint64_t edge) const;
+  // One slot of the edge table: an edge (node and byte) and the node it leads to.
+  struct edge_slot {
+    std::uint64_t edge = kNoEdge;
+    std::uint32_t child = kNone;
   };
+  static constexpr std::uint64_t kNoEdge = ~std::uint64_t{0};
+
   // The edge from node by byte, as the key of the edge table.
   static std::uint64_t edge_of(std::uint32_t node, char byte) {
     return static_cast<std::uint64_t>(node) << 8 | static_cast<unsigned char>(byte);
   }
+  // The slot holding the edge, or the empty slot where it would go.
+  std::size_t slot_of(std::uint64_t edge) const;
+  // Adds an edge to a new node, unless the edge is there; returns the node it leads to.
+  std::uint32_t add_edge(std::uint32_t node, char byte);
+  // Doubles the edge table.
+  void grow();
 
   std::vector<const Molvane::element*> ends_;
-  std::unordered_map<std::uint64_t, std::uint32_t, keyed_hash> children_;
+  // Open addressing, at most half full; the slot is chosen by the edge mixed with the run's seed.
+  std::vector<edge_slot> slots_;
+  unsigned slot_bits_ = 0;
+  std::uint64_t key_;
 };
 
 // The element table keyed by atomic symbol, in byte order. It is a map that also keeps the trie of
