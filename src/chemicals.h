@@ -35,18 +35,23 @@ struct Molvane::chemical {
 // A hash of a chemical name, for the list's name table and the passes' memory. It is keyed by the
 // run's seed, so that no set of names can be chosen to collide.
 inline std::uint32_t name_hash(std::string_view name) {
+  // Each step multiplies by the mixed state or a constant, never by the length or a word alone,
+  // which a name could make small.
+  constexpr std::uint64_t kStep = 0xe7037ed1a0b428dbULL;
+  constexpr std::uint64_t kFinish = 0x8ebc6af09c88c6e3ULL;
   static const std::uint64_t word_key = process_seed();
-  static const std::uint64_t state_key = mix_words(word_key ^ 0xa0761d6478bd642fULL, ~word_key);
-  std::uint64_t h = state_key ^ name.size();
+  static const std::uint64_t state_key = mix_words(word_key ^ 0xa0761d6478bd642fULL, kFinish);
+  std::uint64_t h = mix_words(state_key ^ name.size(), kFinish);
   std::size_t i = 0;
   for (; i + 8 <= name.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, name.data() + i, 8);
-    h = mix_words(word ^ word_key, h ^ state_key);
+    h = mix_words(word ^ word_key, h ^ kStep);
   }
   std::uint64_t tail = 0;
   if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
-  h = mix_words(tail ^ word_key, h ^ state_key);
+  h = mix_words(tail ^ word_key, h ^ kStep);
+  h = mix_words(h ^ state_key, kFinish);
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 

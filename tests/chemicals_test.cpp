@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,6 +155,22 @@ TEST_F(chemicals_test, ListStaysRightWhileMostEntriesAreErased) {
   std::size_t live = 0;
   for (auto p = list.front_live(); p != nullptr; p = list.next_live(p)) ++live;
   EXPECT_EQ(live, list.live_size());
+}
+
+// Names that differ in a few bytes, as inputs of a series do, must spread over the name table's
+// buckets: with 2^17 buckets the fullest one holds about ten of 100,000 names.
+TEST_F(chemicals_test, NameHashSpreadsNamesOfASeries) {
+  const std::vector<std::string> formats = {"H%d", "C%dH2", "C2H%dN3O4", "Qabcdefgh%d"};
+  for (const std::string& format : formats) {
+    std::vector<int> load(1 << 17);
+    int fullest = 0;
+    for (int k = 0; k < 100000; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, format.c_str(), k);
+      fullest = std::max(fullest, ++load[name_hash(name) & (load.size() - 1)]);
+    }
+    EXPECT_LT(fullest, 40) << format;
+  }
 }
 
 // The count show lists is kept as the list changes; a walk over every entry must agree with it
