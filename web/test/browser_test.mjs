@@ -249,6 +249,15 @@ async function shownReplay(page) {
       .map(([name, count]) => [name, count]));
 }
 
+// Clicks an example's button, waits for the end of its session and runs it natively too.
+async function runExample(name) {
+  const { page } = await freshPage();
+  await page.click(`button.example[data-name="${name}"]`);
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  const typed = lines(fs.readFileSync(path.join(options.examples, `${name}.txt`), "latin1"));
+  return { page, native: runNative(typed) };
+}
+
 const bandRules = { "polar covalent": "0.5 < d < 2.1", covalent: "d < 0.2", ionic: "d > 2.0" };
 const inBand = { "polar covalent": (d) => d > 0.5 && d < 2.1, covalent: (d) => d < 0.2,
                  ionic: (d) => d > 2.0 };
@@ -336,11 +345,7 @@ await check("a reaction through all three passes is explained and replayed", asy
 });
 
 await check("the water example's formations are listed in order, the last marked", async () => {
-  const { page } = await freshPage();
-  await page.click('button.example[data-name="water"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "water.txt"),
-                                                 "latin1")));
+  const { page, native } = await runExample("water");
   const formed = nativeFormations(native.stdout).map((f) => f.product);
   const steps = await page.$$eval("#steps li.step", (items) =>
     items.map((li) => ({ text: li.textContent, found: li.classList.contains("found") })));
@@ -355,11 +360,7 @@ await check("the water example's formations are listed in order, the last marked
 });
 
 await check("the unreachable example says it is unable and lists the chemicals back", async () => {
-  const { page } = await freshPage();
-  await page.click('button.example[data-name="unreachable"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "unreachable.txt"),
-                                                 "latin1")));
+  const { page, native } = await runExample("unreachable");
   assert.match(await page.$eval("#outcome", (e) => e.textContent),
                /^unable to react: the list is back to the chemicals named/);
   const back = nativeShow(native.stdout).map(([name, count]) => `${name} ${count}`).join(", ");
