@@ -3,7 +3,7 @@
 // the console must echo each line where the program read it, and the panel must show what the
 // program reports. Times are printed, never asserted.
 //   node browser_test.mjs --page P --native N --chromium C --examples DIR --shipped-table F
-//                         --packages DIR --screenshot PNG
+//                         --packages DIR --screenshot PNG [--only REGEX]
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -89,8 +89,7 @@ async function recorded(page) {
       stderr: bytes(window.molvane.stderr),
       events: window.molvane.events,
       exited: window.molvane.exited,
-      console: Array.from(document.getElementById("transcript").children, (line) =>
-        line.textContent),
+      console: consoleLines(),
       focused: document.activeElement && document.activeElement.id,
       panel: window.molvane.panel,
     };
@@ -117,6 +116,7 @@ function expectLikeNative(what, page, native, typed) {
 }
 
 async function check(what, body) {
+  if (options.only && !new RegExp(options.only).test(what)) return;
   const started = performance.now();
   try {
     await body();
@@ -130,6 +130,7 @@ async function check(what, body) {
 const browser = await puppeteer.launch({
   executablePath: options.chromium,
   headless: true,
+  protocolTimeout: 900000,
   userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
   args: ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -262,7 +263,7 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   for (;;) {
     const state = await page.evaluate(() => ({
       done: window.molvane.waiting,
-      lines: document.getElementById("transcript").childElementCount,
+      lines: consoleLines().length,
     }));
     if (state.done) break;
     if (state.lines > 30) answeredMidway = true;
@@ -271,18 +272,89 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   const seconds = (performance.now() - started) / 1000;
   console.log(`  100,000 formations: ${seconds.toFixed(2)} s`);
   assert.ok(answeredMidway, "the page never answered while the reaction ran");
-  await waitFor(page, () => document.getElementById("transcript").lastElementChild.textContent ===
-                  "molvane> ", "the prompt after the reaction");
-  const tail = await page.evaluate(() =>
-    Array.from(document.getElementById("transcript").children).slice(-3)
-      .map((line) => line.textContent));
+  await waitFor(page, () => consoleLines().pop() === "molvane> ", "the prompt after the reaction");
+  const tail = await page.evaluate(() => consoleLines().slice(-3));
   assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.", "molvane> "]);
-  const kept = await page.evaluate(() => document.getElementById("transcript").childElementCount);
+  const kept = await page.evaluate(() => consoleLines().length);
   assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
   const reaction = await page.evaluate(() => window.molvane.panel.reaction);
   assert.equal(reaction.total, 100000);
   assert.equal(reaction.reached, false);
   await page.close();
+});
+
+// ---- timings: printed for the record, never asserted (machines are noisy)
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Wall time of the native program on the lines, median of three runs, in seconds.
+function nativeSeconds(typed) {
+  return median([0, 1, 2].map(() => {
+    const started = performance.now();
+    runNative(typed);
+    return (performance.now() - started) / 1000;
+  }));
+}
+
+// From Enter after a reaction's last word to its summary line on the screen, in seconds.
+async function reactionSeconds(page, count) {
+  for (const line of [`input H ${count}`, `input Cl ${count}`]) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, () => window.molvane.waiting, "the prompt before react");
+  await page.type("#line", "react NeverFormed H Cl end");
+  const started = performance.now();
+  await page.keyboard.press("Enter");
+  await waitFor(page, () => consoleLines().slice(-3).includes("2 chemical reactions."),
+                "the reaction's summary", 600000);
+  return (performance.now() - started) / 1000;
+}
+
+// Enters the lines one at a time, each when the program waits for it, the page getting its turn
+// in between as it does for a person typing; returns the seconds taken.
+function enterOneByOne(page, typed) {
+  return page.evaluate(async (typed) => {
+    const channel = new MessageChannel();
+    const turn = () => new Promise((resolve) => {
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    });
+    const started = performance.now();
+    for (const line of typed) {
+      enter(line);
+      do await turn(); while (!window.molvane.waiting);
+    }
+    return (performance.now() - started) / 1000;
+  }, typed);
+}
+
+await check("timing: reactions", async () => {
+  for (const count of [100000, 1000000]) {
+    const typed = [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"];
+    const { page } = await freshPage();
+    const seconds = await reactionSeconds(page, count);
+    await page.close();
+    console.log(`  timing: ${count} formations: page ${seconds.toFixed(2)} s, native ` +
+                `${nativeSeconds(typed).toFixed(2)} s`);
+  }
+});
+
+await check("timing: typed inputs", async () => {
+  for (const count of [1000, 2000, 4000]) {
+    const typed = Array.from({ length: count }, (_, i) => `input C${i + 1} 1`);
+    const seconds = [];
+    for (const panel of [true, false]) {
+      const { page } = await freshPage();
+      if (!panel) {
+        await page.evaluate(() => molvaneStart(currentTable, { panel: false }));
+        await waitFor(page, () => window.molvane.waiting, "the first prompt");
+      }
+      seconds.push((await enterOneByOne(page, typed)).toFixed(2));
+      await page.close();
+    }
+    console.log(`  timing: ${count} typed inputs: ${seconds[0]} s, without the panel ` +
+                `${seconds[1]} s`);
+  }
 });
 
 await browser.close();
