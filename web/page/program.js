@@ -143,9 +143,9 @@ function start(table, { panel = true } = {}) {
     molvaneAbandoned: () => state.stale,
     molvaneFollow: panel,
     onExit: (status) => {
-      if (state.stale) return;
       state.record.exited = status;
       state.record.waiting = false;
+      if (state.stale) return;
       drawReports(state);
       show("note", `\n[molvane ended with status ${status}]\n`);
       setStatus(`ended (status ${status})`);

@@ -283,6 +283,65 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   await page.close();
 });
 
+// Starts a reaction of the given number of formations and waits until its output is flowing.
+async function startLongReaction(page, count) {
+  for (const line of [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"]) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, () => window.molvane.recorded > 100000, "the reaction's output");
+}
+
+await check("a restart during a long reaction stops the old run; its output never shows",
+  async () => {
+    const { page } = await freshPage();
+    await startLongReaction(page, 10000000);
+    const answered = await page.evaluate(() => {
+      window.abandoned = window.molvane;
+      const clicked = performance.now();
+      document.getElementById("restart").click();
+      return performance.now() - clicked;
+    });
+    await waitFor(page, () => window.abandoned.exited !== null, "the old run to stop", 10000);
+    const restarted = performance.now();
+    await waitFor(page, () => window.molvane.waiting, "the new run's prompt");
+    await page.evaluate(() => enter("help"));
+    await waitFor(page, () => window.molvane.waiting && window.molvane.events.length > 2,
+                  "the answer to help");
+    console.log(`  restart click handled in ${answered.toFixed(0)} ms; new session answered ` +
+                `help ${(performance.now() - restarted).toFixed(0)} ms after the old run stopped`);
+    const state = await recorded(page);
+    const native = runNative(["help"]);
+    assert.equal(mask(state.stdout), mask(native.stdout));
+    assert.ok(!state.console.some((line) => line.includes("bonding")),
+              "the old run's output reached the console");
+    await page.close();
+  });
+
+await check("a tab without animation frames keeps what waits for drawing bounded", async () => {
+  const { page } = await freshPage();
+  // A hidden tab: frames never come.
+  await page.evaluate(() => {
+    window.requestAnimationFrame = () => 0;
+    window.mostWaiting = 0;
+    setInterval(() => {
+      const waiting = pendingSegments.reduce((sum, segment) => sum + segment.text.length, 0);
+      window.mostWaiting = Math.max(window.mostWaiting, waiting);
+    }, 50);
+  });
+  await startLongReaction(page, 1000000);
+  await waitFor(page, () => window.molvane.waiting, "the end of the reaction", 600000);
+  await waitFor(page, () => consoleLines().slice(-3).includes("2 chemical reactions."),
+                "the summary drawn without a frame");
+  const { mostWaiting, output } = await page.evaluate(() => ({
+    mostWaiting: window.mostWaiting,
+    output: window.molvane.recorded,
+  }));
+  console.log(`  at most ${mostWaiting} characters waited for drawing, of ${output} written`);
+  assert.ok(mostWaiting < 4 << 20, `${mostWaiting} characters waited for drawing`);
+  await page.close();
+});
+
 // ---- timings: printed for the record, never asserted (machines are noisy)
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
