@@ -150,17 +150,15 @@ class page_panel_observer : public molvane::session_observer {
   void command_done(const molvane::Molvane::chemical_list& chemicals) override {
     std::string json = "{\"entries\":[";
     std::size_t listed = 0;
-    std::size_t named = 0;
-    // The entries show lists: a name and a count of at least 1.
-    for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
+    // The first entries show lists (a name and a count of at least 1); the list counts them all.
+    for (auto p = chemicals.front_live(); p != nullptr && listed < kMaxListed;
+         p = chemicals.next_live(p)) {
       const molvane::chemical_view c = chemicals.at(p);
       if (c.count < 1) continue;
-      ++named;
-      if (listed == kMaxListed) continue;
       if (listed++ > 0) json += ',';
       json += "{\"name\":" + json_string(c.name) + ",\"count\":" + std::to_string(c.count) + "}";
     }
-    json += "],\"named\":" + std::to_string(named) + "}";
+    json += "],\"named\":" + std::to_string(chemicals.listed_count()) + "}";
     page_panel("list", json.c_str());
   }
   void reaction_started(const std::string& target) override {

@@ -296,6 +296,14 @@ await check("a restart during a long reaction stops the old run; its output neve
   async () => {
     const { page } = await freshPage();
     await startLongReaction(page, 10000000);
+    // How long the busy page takes to answer: the longest of a few round trips.
+    let slowest = 0;
+    for (let i = 0; i < 10; i++) {
+      const asked = performance.now();
+      await page.evaluate(() => 0);
+      slowest = Math.max(slowest, performance.now() - asked);
+    }
+    console.log(`  during the reaction the page answered within ${slowest.toFixed(0)} ms`);
     const answered = await page.evaluate(() => {
       window.abandoned = window.molvane;
       const clicked = performance.now();
@@ -409,6 +417,12 @@ await check("timing: typed inputs", async () => {
         await waitFor(page, () => window.molvane.waiting, "the first prompt");
       }
       seconds.push((await enterOneByOne(page, typed)).toFixed(2));
+      if (panel) {
+        // The panel's report names the first 200 entries and counts them all.
+        const list = await page.evaluate(() => window.molvane.panel.list);
+        assert.equal(list.named, count);
+        assert.deepEqual(list.entries.slice(-1), [{ name: "C200", count: 1 }]);
+      }
       await page.close();
     }
     console.log(`  timing: ${count} typed inputs: ${seconds[0]} s, without the panel ` +
