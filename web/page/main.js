@@ -55,12 +55,29 @@ for (const [name, text] of Object.entries(EXAMPLES)) {
   });
   exampleButtons.appendChild(button);
 }
-// Keyboard only: typing anywhere goes to the input line.
+// Typing where no control has focus goes to the input line; Space on a button presses it.
 document.addEventListener("keydown", (event) => {
-  if (document.activeElement !== lineInput && event.key.length === 1 &&
-      !event.ctrlKey && !event.metaKey && !event.altKey) {
+  const focused = document.activeElement;
+  const noControl = focused === null || focused === document.body || focused === transcript;
+  if (noControl && event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
     lineInput.focus();
   }
+});
+document.getElementById("copy").addEventListener("click", async () => {
+  const text = new TextDecoder().decode(transcriptBytes());
+  try {
+    await navigator.clipboard.writeText(text);
+    setStatus("copied");
+  } catch {
+    setStatus("the browser refused to copy");
+  }
+});
+document.getElementById("download").addEventListener("click", () => {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([transcriptBytes()], { type: "text/plain" }));
+  link.download = "molvane-transcript.txt";
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 });
 window.molvaneStart = start;
 start(currentTable);

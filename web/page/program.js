@@ -91,6 +91,21 @@ function keep(kept, bytes) {
   kept.size += taken.length;
 }
 
+// The run's transcript as the program wrote it, ending with a note if it was cut.
+function transcriptBytes() {
+  const kept = run.kept;
+  const note = kept.cut ? encoder.encode(`\n[cut here: only the first ${KEPT_LIMIT >> 20} MiB ` +
+                                         "of the output are kept]\n") : new Uint8Array();
+  const bytes = new Uint8Array(kept.size + note.length);
+  let at = 0;
+  for (const chunk of kept.chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  bytes.set(note, at);
+  return bytes;
+}
+
 // The panel's reports, drawn at most once per frame and once per PANEL_DRAW_MS, the latest of
 // each kind: rebuilding the panel costs far more than a typed command.
 function report(state, kind, data) {

@@ -283,6 +283,74 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   await page.close();
 });
 
+// Violations of impact serious or critical that axe-core finds on the page, as "rule: target".
+const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+async function seriousViolations(page) {
+  await page.addScriptTag({ content: axeSource });
+  const violations = await page.evaluate(async () =>
+    (await axe.run({ resultTypes: ["violations"] })).violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(" ")).join(", ")}`));
+  return violations;
+}
+
+for (const [width, height] of [[1400, 900], [390, 844]]) {
+  await check(`no serious accessibility violation at ${width}x${height}, fresh and after each ` +
+              "example", async () => {
+    const { page } = await freshPage();
+    await page.setViewport({ width, height });
+    assert.deepEqual(await seriousViolations(page), [], "fresh page");
+    for (const name of fs.readdirSync(options.examples).filter((f) => f.endsWith(".txt"))
+      .map((f) => f.slice(0, -4)).sort()) {
+      await page.click(`button.example[data-name="${name}"]`);
+      await waitFor(page, () => window.molvane.exited !== null || window.molvane.waiting,
+                    `the example ${name}`);
+      await recorded(page);
+      assert.deepEqual(await seriousViolations(page), [], `after the example ${name}`);
+    }
+    if (width < 700) {
+      // Nothing wider than the screen: neither the page nor the panel scrolls sideways.
+      const widths = await page.evaluate(() => [document.documentElement, document.body,
+        document.getElementById("panel"), document.querySelector("header")]
+        .map((element) => [element.scrollWidth, element.clientWidth]));
+      widths.forEach(([scroll, client]) => assert.ok(scroll <= client, `${scroll} > ${client}`));
+    }
+    const shot = options.screenshot.replace(/\.png$/, `-${width}.png`);
+    await page.click('button.example[data-name="water"]');
+    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await recorded(page);
+    await page.screenshot({ path: shot });
+    console.log(`  screenshot: ${shot}`);
+    await page.close();
+  });
+}
+
+await check("Download gives the program's output, equal to the native stdout", async () => {
+  const typed = lines(fs.readFileSync(path.join(options.examples, "tour.txt"), "latin1"));
+  const { page } = await freshPage();
+  const folder = fs.mkdtempSync(path.join(scratch, "download-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await page.click('button.example[data-name="tour"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  // Keyboard only: Tab to the Download button and press it with Space.
+  await page.focus("#copy");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "download");
+  await page.keyboard.press("Space");
+  const file = path.join(folder, "molvane-transcript.txt");
+  for (let i = 0; i < 100 && !fs.existsSync(file); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.equal(mask(fs.readFileSync(file, "latin1")), mask(runNative(typed).stdout));
+  // The banner's blank lines are in the console as blank lines.
+  const shown = (await recorded(page)).console;
+  const banner = mask(runNative(typed).stdout).split("\n").slice(0, 8);
+  assert.ok(banner.includes(""), "the banner has a blank line");
+  assert.deepEqual(mask(shown.join("\n")).split("\n").slice(0, 8), banner);
+  await page.close();
+});
+
 // Starts a reaction of the given number of formations and waits until its output is flowing.
 async function startLongReaction(page, count) {
   for (const line of [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"]) {
