@@ -7,10 +7,13 @@ const RECORD_LIMIT = 8 << 20;
 // The most of a run's output kept for Copy and Download.
 const KEPT_LIMIT = 64 << 20;
 const PANEL_DRAW_MS = 250;
+// The most of one command's output read out to a screen reader: its end.
+const ANNOUNCED_CHARS = 2000;
 const encoder = new TextEncoder();
 
 let run = null;  // the running program's state; a restart replaces it
-let currentTable = encoder.encode(SHIPPED_TABLE);
+const shippedTable = encoder.encode(SHIPPED_TABLE);
+let currentTable = shippedTable;
 
 function newRecord() {
   return { stdout: [], stderr: [], recorded: 0, events: [], waiting: false, exited: null,
@@ -43,6 +46,8 @@ function deliver(state) {
   } else {
     state.record.waiting = true;
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
+    announce(state.sinceRead);
+    state.sinceRead = "";
     setStatus("waiting for input");
     return;
   }
@@ -59,6 +64,7 @@ function enter(line) {
     return;
   }
   if (run === null || run.closed) return;
+  run.typed.push(line);
   run.queue.push(line);
   deliver(run);
 }
@@ -78,6 +84,7 @@ function write(state, stream, bytes) {
   const text = state.decoders[name].decode(bytes, { stream: true });
   show(stream === 2 ? "err" : "out", text);
   remember(record, stream === 2 ? "err" : "out", text);
+  state.sinceRead = (state.sinceRead + text).slice(-ANNOUNCED_CHARS);
 }
 
 // What the program wrote, both streams in the order written, up to KEPT_LIMIT bytes: the
@@ -139,6 +146,7 @@ function start(table, { panel = true } = {}) {
     queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
     kept: { chunks: [], size: 0, cut: false },
+    typed: [], typedByHand: false, sinceRead: "",
     reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity,
   };
   run = state;

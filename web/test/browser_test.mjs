@@ -49,9 +49,10 @@ function runNative(lines, table = shippedTable) {
            status: result.status };
 }
 
-async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000)) {
+async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000),
+                       ...args) {
   try {
-    await page.waitForFunction(predicate, { timeout, polling: 20 });
+    await page.waitForFunction(predicate, { timeout, polling: 20 }, ...args);
   } catch (error) {
     throw new Error(`timed out waiting for ${what}`);
   }
@@ -144,10 +145,16 @@ async function freshPage() {
   page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
   // The page must need nothing but itself: any request other than the file is a failure.
   page.on("request", (request) => {
-    if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
+    if (request.url().split("#")[0] !== pageUrl && !request.url().startsWith("data:")) {
       console.log(`unexpected request: ${request.url()}`);
       failures++;
     }
+  });
+  // Confirmations are accepted, and counted.
+  page.dialogs = 0;
+  page.on("dialog", (dialog) => {
+    page.dialogs++;
+    dialog.accept();
   });
   const opened = performance.now();
   await page.goto(pageUrl);
@@ -350,6 +357,66 @@ await check("Download gives the program's output, equal to the native stdout", a
   assert.deepEqual(mask(shown.join("\n")).split("\n").slice(0, 8), banner);
   await page.close();
 });
+
+// Types the lines into the input line and waits until the program has read them all.
+async function typeLines(page, typed) {
+  for (const line of typed) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, (count) => window.molvane.waiting &&
+                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
+                "the typed lines", undefined, typed.length);
+}
+
+await check("a typed session is discarded only after a confirmation", async () => {
+  const { page } = await freshPage();
+  await page.click('button.example[data-name="salt"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the example");
+  assert.equal(page.dialogs, 0, "asked before discarding an example's session");
+  await page.click("#restart");
+  await typeLines(page, ["input H 2"]);
+  page.removeAllListeners("dialog");
+  page.once("dialog", (dialog) => dialog.dismiss());
+  await page.click("#restart");
+  assert.equal(await page.evaluate(() => window.molvane.events.length > 1), true,
+               "the session was discarded without a confirmation");
+  page.once("dialog", (dialog) => dialog.accept());
+  await page.click('button.example[data-name="water"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the water example");
+  await page.close();
+});
+
+await check("a share link replays the session with its own table; the shipped one comes back",
+  async () => {
+    const tablePath = path.join(scratch, "shared.csv");
+    fs.writeFileSync(tablePath, '"element_name","atomic_symbol","elneg"\n' +
+                     '"Sodium","Na","3.10"\n"Chlorine","Cl","3.16"\n');
+    const typed = ["input Na 1", "input Cl 1", "react ClNa Na Cl end", "show"];
+    const { page } = await freshPage();
+    await (await page.$("#table-file")).uploadFile(tablePath);
+    await waitFor(page, () => window.molvane.waiting && window.molvane.events.length > 0 &&
+                    document.getElementById("table-name").textContent.includes("shared.csv"),
+                  "the restart");
+    await typeLines(page, typed);
+    const link = await page.evaluate(() => molvaneShareLink());
+    const original = (await recorded(page)).stdout;
+    // Opened as a new page, the link replays the session at once.
+    const replay = await browser.newPage();
+    await replay.setViewport({ width: 1400, height: 900 });
+    await replay.goto(link);
+    await waitFor(replay, (count) => window.molvane.waiting &&
+                    window.molvane.events.filter((e) => e.kind === "echo").length === count,
+                  "the replayed lines", undefined, typed.length);
+    assert.equal(mask((await recorded(replay)).stdout), mask(original));
+    assert.match(await replay.$eval("#table-name", (e) => e.textContent), /from the link/);
+    await replay.click("#shipped-table");
+    await waitFor(replay, () => window.molvane.waiting, "the restart on the shipped table");
+    await typeLines(replay, typed);
+    assert.equal(mask((await recorded(replay)).stdout), mask(runNative(typed).stdout));
+    await replay.close();
+    await page.close();
+  });
 
 // Starts a reaction of the given number of formations and waits until its output is flowing.
 async function startLongReaction(page, count) {
