@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace molvane {
@@ -113,24 +112,20 @@ std::string json_string(std::string_view text) {
 std::string json_number(double value) {
   if (std::isnan(value)) return "\"nan\"";
   if (std::isinf(value)) return value > 0 ? "\"inf\"" : "\"-inf\"";
+  // Seventeen digits read back as the same double; the page formats the value for show.
   char text[32];
-  for (int digits = 15; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
+  std::snprintf(text, sizeof text, "%.17g", value);
   return text;
 }
 
 void panel_report::command_done(const Molvane::chemical_list& chemicals) {
   std::string json = "{\"entries\":[";
   std::size_t listed = 0;
-  std::size_t named = 0;
-  // The entries show lists: a name and a count of at least 1.
-  for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
+  // The first entries show lists (a name and a count of at least 1); the list counts them all.
+  for (auto p = chemicals.front_live(); p != nullptr && listed < kListed;
+       p = chemicals.next_live(p)) {
     const chemical_view c = chemicals.at(p);
     if (c.count < 1) continue;
-    ++named;
-    if (listed == kListed) continue;
     if (listed++ > 0) json += ',';
     json += '{';
     field(json, "name", json_string(c.name));
@@ -139,7 +134,7 @@ void panel_report::command_done(const Molvane::chemical_list& chemicals) {
     json += '}';
   }
   json += ']';
-  field(json, "named", static_cast<long long>(named));
+  field(json, "named", static_cast<long long>(chemicals.listed_count()));
   send_("list", json + "}");
 }
 

@@ -1,12 +1,19 @@
 // The program: one run at a time, started afresh on a table (start), its input handed over a line
 // per read (enter, closeInput), its output and the panel's reports passed on to the console and
 // the panel.
-// What the tests read, in window.molvane: the bytes of each stream (while small), the console's events, the state.
+// What the tests read, in window.molvane: the bytes of each stream (while small), the console's
+// events, the state.
 const RECORD_LIMIT = 8 << 20;
+// The most of a run's output kept for Copy and Download.
+const KEPT_LIMIT = 64 << 20;
+const PANEL_DRAW_MS = 250;
+// The most of one command's output read out to a screen reader: its end.
+const ANNOUNCED_CHARS = 2000;
 const encoder = new TextEncoder();
 
 let run = null;  // the running program's state; a restart replaces it
-let currentTable = encoder.encode(SHIPPED_TABLE);
+const shippedTable = encoder.encode(SHIPPED_TABLE);
+let currentTable = shippedTable;
 
 function newRecord() {
   return { stdout: [], stderr: [], recorded: 0, events: [], waiting: false, exited: null,
@@ -39,6 +46,8 @@ function deliver(state) {
   } else {
     state.record.waiting = true;
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
+    announce(state.sinceRead);
+    state.sinceRead = "";
     setStatus("waiting for input");
     return;
   }
@@ -55,6 +64,7 @@ function enter(line) {
     return;
   }
   if (run === null || run.closed) return;
+  run.typed.push(line);
   run.queue.push(line);
   deliver(run);
 }
@@ -70,13 +80,64 @@ function write(state, stream, bytes) {
   const name = stream === 2 ? "stderr" : "stdout";
   const record = state.record;
   if (record.recorded <= RECORD_LIMIT) record[name].push(bytes);
+  keep(state.kept, bytes);
   const text = state.decoders[name].decode(bytes, { stream: true });
   show(stream === 2 ? "err" : "out", text);
   remember(record, stream === 2 ? "err" : "out", text);
+  state.sinceRead = (state.sinceRead + text).slice(-ANNOUNCED_CHARS);
+}
+
+// What the program wrote, both streams in the order written, up to KEPT_LIMIT bytes: the
+// transcript that Copy and Download give.
+function keep(kept, bytes) {
+  const room = KEPT_LIMIT - kept.size;
+  if (bytes.length > room) kept.cut = true;
+  if (room <= 0) return;
+  const taken = bytes.length > room ? bytes.subarray(0, room) : bytes;
+  kept.chunks.push(taken);
+  kept.size += taken.length;
+}
+
+// The run's transcript as the program wrote it, ending with a note if it was cut.
+function transcriptBytes() {
+  const kept = run.kept;
+  const note = kept.cut ? encoder.encode(`\n[cut here: only the first ${KEPT_LIMIT >> 20} MiB ` +
+                                         "of the output are kept]\n") : new Uint8Array();
+  const bytes = new Uint8Array(kept.size + note.length);
+  let at = 0;
+  for (const chunk of kept.chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  bytes.set(note, at);
+  return bytes;
+}
+
+// The panel's reports, drawn at most once per frame and once per PANEL_DRAW_MS, the latest of
+// each kind: rebuilding the panel costs far more than a typed command.
+function report(state, kind, data) {
+  state.record.panel[kind] = data;
+  state.reports[kind] = data;
+  if (state.reportTimer !== 0) return;
+  const wait = Math.max(0, state.reportsDrawn + PANEL_DRAW_MS - performance.now());
+  state.reportTimer = setTimeout(() => {
+    state.reportFrame = requestAnimationFrame(() => drawReports(state));
+  }, wait);
+}
+function drawReports(state) {
+  cancelAnimationFrame(state.reportFrame);
+  clearTimeout(state.reportTimer);
+  state.reportFrame = 0;
+  state.reportTimer = 0;
+  state.reportsDrawn = performance.now();
+  if (state.stale) return;
+  for (const [kind, data] of Object.entries(state.reports)) drawPanel(kind, data);
+  state.reports = {};
 }
 
 // ---- one run of the program; a restart starts a new one with a fresh console
-function start(table) {
+// panel: whether the program reports to the panel (the timings compare the page without it).
+function start(table, { panel = true } = {}) {
   if (run !== null) {
     run.stale = true;
     if (run.waiter !== null) run.waiter(null);
@@ -84,6 +145,9 @@ function start(table) {
   const state = {
     queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
+    kept: { chunks: [], size: 0, cut: false },
+    typed: [], typedByHand: false, sinceRead: "",
+    reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity,
   };
   run = state;
   window.molvane = state.record;
@@ -98,15 +162,14 @@ function start(table) {
     printErr: () => {},
     molvaneNextLine: () => (state.stale ? new Promise(() => {}) : nextLine(state)),
     molvaneWrite: (stream, bytes) => { if (!state.stale) write(state, stream, bytes); },
-    molvanePanel: (kind, data) => {
-      if (state.stale) return;
-      state.record.panel[kind] = data;
-      drawPanel(kind, data);
-    },
+    molvanePanel: (kind, data) => { if (!state.stale) report(state, kind, data); },
+    molvaneAbandoned: () => state.stale,
+    molvaneFollow: panel,
     onExit: (status) => {
-      if (state.stale) return;
       state.record.exited = status;
       state.record.waiting = false;
+      if (state.stale) return;
+      drawReports(state);
       show("note", `\n[molvane ended with status ${status}]\n`);
       setStatus(`ended (status ${status})`);
       lineInput.placeholder = "the program has ended: Enter starts it again";

@@ -3,7 +3,7 @@
 // the console must echo each line where the program read it, and the panel must show what the
 // program reports. Times are printed, never asserted.
 //   node browser_test.mjs --page P --native N --chromium C --examples DIR --shipped-table F
-//                         --packages DIR --screenshot PNG
+//                         --packages DIR --screenshot PNG [--only REGEX]
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -49,9 +49,10 @@ function runNative(lines, table = shippedTable) {
            status: result.status };
 }
 
-async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000)) {
+async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000),
+                       ...args) {
   try {
-    await page.waitForFunction(predicate, { timeout, polling: 20 });
+    await page.waitForFunction(predicate, { timeout, polling: 20 }, ...args);
   } catch (error) {
     throw new Error(`timed out waiting for ${what}`);
   }
@@ -89,8 +90,7 @@ async function recorded(page) {
       stderr: bytes(window.molvane.stderr),
       events: window.molvane.events,
       exited: window.molvane.exited,
-      console: Array.from(document.getElementById("transcript").children, (line) =>
-        line.textContent),
+      console: consoleLines(),
       focused: document.activeElement && document.activeElement.id,
       panel: window.molvane.panel,
     };
@@ -117,6 +117,7 @@ function expectLikeNative(what, page, native, typed) {
 }
 
 async function check(what, body) {
+  if (options.only && !new RegExp(options.only).test(what)) return;
   const started = performance.now();
   try {
     await body();
@@ -130,6 +131,7 @@ async function check(what, body) {
 const browser = await puppeteer.launch({
   executablePath: options.chromium,
   headless: true,
+  protocolTimeout: 900000,
   userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
   args: ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -143,10 +145,16 @@ async function freshPage() {
   page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
   // The page must need nothing but itself: any request other than the file is a failure.
   page.on("request", (request) => {
-    if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
+    if (request.url().split("#")[0] !== pageUrl && !request.url().startsWith("data:")) {
       console.log(`unexpected request: ${request.url()}`);
       failures++;
     }
+  });
+  // Confirmations are accepted, and counted.
+  page.dialogs = 0;
+  page.on("dialog", (dialog) => {
+    page.dialogs++;
+    dialog.accept();
   });
   const opened = performance.now();
   await page.goto(pageUrl);
@@ -193,6 +201,7 @@ await check("the salt example's panel shows the list as the last show does", asy
   const { page } = await freshPage();
   await page.click('button.example[data-name="salt"]');
   await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await panelCaughtUp(page);
   const state = await recorded(page);
   assert.equal(state.focused, "line", "focus left the input line");
   const native = runNative(lines(fs.readFileSync(path.join(options.examples, "salt.txt"), "latin1")));
@@ -249,6 +258,30 @@ async function shownReplay(page) {
       .map(([name, count]) => [name, count]));
 }
 
+// Waits until the panel shows the program's last reports (it draws them a little later).
+async function panelCaughtUp(page) {
+  await waitFor(page, () => {
+    const { list, reaction } = window.molvane.panel;
+    const rows = Array.from(document.querySelectorAll("#list-table tbody tr"),
+                            (tr) => `${tr.cells[0].textContent} ${tr.cells[1].textContent}`);
+    const listed = list === null ? [] : list.entries.map((e) => `${e.name} ${e.count}`);
+    const steps = document.querySelectorAll("#steps li.step").length;
+    return rows.join("\n") === listed.join("\n") &&
+      (reaction === null || (document.getElementById("outcome") !== null &&
+                             steps === reaction.steps.length));
+  }, "the panel to show the last reports");
+}
+
+// Clicks an example's button, waits for the end of its session and runs it natively too.
+async function runExample(name) {
+  const { page } = await freshPage();
+  await page.click(`button.example[data-name="${name}"]`);
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await panelCaughtUp(page);
+  const typed = lines(fs.readFileSync(path.join(options.examples, `${name}.txt`), "latin1"));
+  return { page, native: runNative(typed) };
+}
+
 const bandRules = { "polar covalent": "0.5 < d < 2.1", covalent: "d < 0.2", ionic: "d > 2.0" };
 const inBand = { "polar covalent": (d) => d > 0.5 && d < 2.1, covalent: (d) => d < 0.2,
                  ionic: (d) => d > 2.0 };
@@ -261,6 +294,7 @@ await check("a reaction through all three passes is explained and replayed", asy
   const expected = nativeFormations(native.stdout);
   const { page } = await freshPage();
   await typeSession(page, typed);
+  await panelCaughtUp(page);
   const shown = await shownFormations(page);
   assert.deepEqual(shown.map((f) => [f.pass, f.product]), expected.map((f) => [f.pass, f.product]));
   assert.deepEqual([...new Set(shown.map((f) => f.pass))].sort(),
@@ -336,11 +370,7 @@ await check("a reaction through all three passes is explained and replayed", asy
 });
 
 await check("the water example's formations are listed in order, the last marked", async () => {
-  const { page } = await freshPage();
-  await page.click('button.example[data-name="water"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "water.txt"),
-                                                 "latin1")));
+  const { page, native } = await runExample("water");
   const formed = nativeFormations(native.stdout).map((f) => f.product);
   const steps = await page.$$eval("#steps li.step", (items) =>
     items.map((li) => ({ text: li.textContent, found: li.classList.contains("found") })));
@@ -355,11 +385,7 @@ await check("the water example's formations are listed in order, the last marked
 });
 
 await check("the unreachable example says it is unable and lists the chemicals back", async () => {
-  const { page } = await freshPage();
-  await page.click('button.example[data-name="unreachable"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "unreachable.txt"),
-                                                 "latin1")));
+  const { page, native } = await runExample("unreachable");
   assert.match(await page.$eval("#outcome", (e) => e.textContent),
                /^unable to react: the list is back to the chemicals named/);
   const back = nativeShow(native.stdout).map(([name, count]) => `${name} ${count}`).join(", ");
@@ -405,7 +431,7 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   for (;;) {
     const state = await page.evaluate(() => ({
       done: window.molvane.waiting,
-      lines: document.getElementById("transcript").childElementCount,
+      lines: consoleLines().length,
     }));
     if (state.done) break;
     if (state.lines > 30) answeredMidway = true;
@@ -414,18 +440,16 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   const seconds = (performance.now() - started) / 1000;
   console.log(`  100,000 formations: ${seconds.toFixed(2)} s`);
   assert.ok(answeredMidway, "the page never answered while the reaction ran");
-  await waitFor(page, () => document.getElementById("transcript").lastElementChild.textContent ===
-                  "molvane> ", "the prompt after the reaction");
-  const tail = await page.evaluate(() =>
-    Array.from(document.getElementById("transcript").children).slice(-3)
-      .map((line) => line.textContent));
+  await waitFor(page, () => consoleLines().pop() === "molvane> ", "the prompt after the reaction");
+  const tail = await page.evaluate(() => consoleLines().slice(-3));
   assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.", "molvane> "]);
-  const kept = await page.evaluate(() => document.getElementById("transcript").childElementCount);
+  const kept = await page.evaluate(() => consoleLines().length);
   assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
   const reaction = await page.evaluate(() => window.molvane.panel.reaction);
   assert.equal(reaction.total, 100000);
   assert.equal(reaction.reached, false);
   // The first and last formations are kept and replayable, the gap between them said.
+  await panelCaughtUp(page);
   assert.equal(await page.$eval("#steps li.gap", (e) => e.textContent),
                "… formations 101 to 99900 not kept …");
   assert.equal(await page.$eval("#step-slider", (e) => e.max), "200");
@@ -435,6 +459,281 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   await page.keyboard.press("ArrowLeft");
   assert.deepEqual(await shownReplay(page), [["H", "1"], ["Cl", "1"], ["ClH", "99999"]]);
   await page.close();
+});
+
+// Violations of impact serious or critical that axe-core finds on the page, as "rule: target".
+const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+async function seriousViolations(page) {
+  await page.addScriptTag({ content: axeSource });
+  const violations = await page.evaluate(async () =>
+    (await axe.run({ resultTypes: ["violations"] })).violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(" ")).join(", ")}`));
+  return violations;
+}
+
+for (const [width, height] of [[1400, 900], [390, 844]]) {
+  await check(`no serious accessibility violation at ${width}x${height}, fresh and after each ` +
+              "example", async () => {
+    const { page } = await freshPage();
+    await page.setViewport({ width, height });
+    assert.deepEqual(await seriousViolations(page), [], "fresh page");
+    for (const name of fs.readdirSync(options.examples).filter((f) => f.endsWith(".txt"))
+      .map((f) => f.slice(0, -4)).sort()) {
+      await page.click(`button.example[data-name="${name}"]`);
+      await waitFor(page, () => window.molvane.exited !== null || window.molvane.waiting,
+                    `the example ${name}`);
+      await recorded(page);
+      assert.deepEqual(await seriousViolations(page), [], `after the example ${name}`);
+    }
+    if (width < 700) {
+      // Nothing wider than the screen: neither the page nor the panel scrolls sideways.
+      const widths = await page.evaluate(() => [document.documentElement, document.body,
+        document.getElementById("panel"), document.querySelector("header")]
+        .map((element) => [element.scrollWidth, element.clientWidth]));
+      widths.forEach(([scroll, client]) => assert.ok(scroll <= client, `${scroll} > ${client}`));
+    }
+    const shot = options.screenshot.replace(/\.png$/, `-${width}.png`);
+    await page.click('button.example[data-name="water"]');
+    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await recorded(page);
+    await page.screenshot({ path: shot });
+    console.log(`  screenshot: ${shot}`);
+    await page.close();
+  });
+}
+
+await check("Download gives the program's output, equal to the native stdout", async () => {
+  const typed = lines(fs.readFileSync(path.join(options.examples, "tour.txt"), "latin1"));
+  const { page } = await freshPage();
+  const folder = fs.mkdtempSync(path.join(scratch, "download-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await page.click('button.example[data-name="tour"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  // Keyboard only: Tab to the Download button and press it with Space.
+  await page.focus("#copy");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "download");
+  await page.keyboard.press("Space");
+  const file = path.join(folder, "molvane-transcript.txt");
+  for (let i = 0; i < 100 && !fs.existsSync(file); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.equal(mask(fs.readFileSync(file, "latin1")), mask(runNative(typed).stdout));
+  // The banner's blank lines are in the console as blank lines.
+  const shown = (await recorded(page)).console;
+  const banner = mask(runNative(typed).stdout).split("\n").slice(0, 8);
+  assert.ok(banner.includes(""), "the banner has a blank line");
+  assert.deepEqual(mask(shown.join("\n")).split("\n").slice(0, 8), banner);
+  await page.close();
+});
+
+// Types the lines into the input line and waits until the program has read them all.
+async function typeLines(page, typed) {
+  for (const line of typed) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, (count) => window.molvane.waiting &&
+                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
+                "the typed lines", undefined, typed.length);
+}
+
+await check("a typed session is discarded only after a confirmation", async () => {
+  const { page } = await freshPage();
+  await page.click('button.example[data-name="salt"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the example");
+  assert.equal(page.dialogs, 0, "asked before discarding an example's session");
+  await page.click("#restart");
+  await typeLines(page, ["input H 2"]);
+  page.removeAllListeners("dialog");
+  page.once("dialog", (dialog) => dialog.dismiss());
+  await page.click("#restart");
+  assert.equal(await page.evaluate(() => window.molvane.events.length > 1), true,
+               "the session was discarded without a confirmation");
+  page.once("dialog", (dialog) => dialog.accept());
+  await page.click('button.example[data-name="water"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the water example");
+  await page.close();
+});
+
+await check("a share link replays the session with its own table; the shipped one comes back",
+  async () => {
+    const tablePath = path.join(scratch, "shared.csv");
+    fs.writeFileSync(tablePath, '"element_name","atomic_symbol","elneg"\n' +
+                     '"Sodium","Na","3.10"\n"Chlorine","Cl","3.16"\n');
+    const typed = ["input Na 1", "input Cl 1", "react ClNa Na Cl end", "show"];
+    const { page } = await freshPage();
+    await (await page.$("#table-file")).uploadFile(tablePath);
+    await waitFor(page, () => window.molvane.waiting && window.molvane.events.length > 0 &&
+                    document.getElementById("table-name").textContent.includes("shared.csv"),
+                  "the restart");
+    await typeLines(page, typed);
+    const link = await page.evaluate(() => molvaneShareLink());
+    const original = (await recorded(page)).stdout;
+    // Opened as a new page, the link replays the session at once.
+    const replay = await browser.newPage();
+    await replay.setViewport({ width: 1400, height: 900 });
+    await replay.goto(link);
+    await waitFor(replay, (count) => window.molvane.waiting &&
+                    window.molvane.events.filter((e) => e.kind === "echo").length === count,
+                  "the replayed lines", undefined, typed.length);
+    assert.equal(mask((await recorded(replay)).stdout), mask(original));
+    assert.match(await replay.$eval("#table-name", (e) => e.textContent), /from the link/);
+    await replay.click("#shipped-table");
+    await waitFor(replay, () => window.molvane.waiting, "the restart on the shipped table");
+    await typeLines(replay, typed);
+    assert.equal(mask((await recorded(replay)).stdout), mask(runNative(typed).stdout));
+    await replay.close();
+    await page.close();
+  });
+
+// Starts a reaction of the given number of formations and waits until its output is flowing.
+async function startLongReaction(page, count) {
+  for (const line of [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"]) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, () => window.molvane.recorded > 100000, "the reaction's output");
+}
+
+await check("a restart during a long reaction stops the old run; its output never shows",
+  async () => {
+    const { page } = await freshPage();
+    await startLongReaction(page, 10000000);
+    // How long the busy page takes to answer: the longest of a few round trips.
+    let slowest = 0;
+    for (let i = 0; i < 10; i++) {
+      const asked = performance.now();
+      await page.evaluate(() => 0);
+      slowest = Math.max(slowest, performance.now() - asked);
+    }
+    console.log(`  during the reaction the page answered within ${slowest.toFixed(0)} ms`);
+    const answered = await page.evaluate(() => {
+      window.abandoned = window.molvane;
+      const clicked = performance.now();
+      document.getElementById("restart").click();
+      return performance.now() - clicked;
+    });
+    await waitFor(page, () => window.abandoned.exited !== null, "the old run to stop", 10000);
+    const restarted = performance.now();
+    await waitFor(page, () => window.molvane.waiting, "the new run's prompt");
+    await page.evaluate(() => enter("help"));
+    await waitFor(page, () => window.molvane.waiting && window.molvane.events.length > 2,
+                  "the answer to help");
+    console.log(`  restart click handled in ${answered.toFixed(0)} ms; new session answered ` +
+                `help ${(performance.now() - restarted).toFixed(0)} ms after the old run stopped`);
+    const state = await recorded(page);
+    const native = runNative(["help"]);
+    assert.equal(mask(state.stdout), mask(native.stdout));
+    assert.ok(!state.console.some((line) => line.includes("bonding")),
+              "the old run's output reached the console");
+    await page.close();
+  });
+
+await check("a tab without animation frames keeps what waits for drawing bounded", async () => {
+  const { page } = await freshPage();
+  // A hidden tab: frames never come.
+  await page.evaluate(() => {
+    window.requestAnimationFrame = () => 0;
+    window.mostWaiting = 0;
+    setInterval(() => {
+      const waiting = pendingSegments.reduce((sum, segment) => sum + segment.text.length, 0);
+      window.mostWaiting = Math.max(window.mostWaiting, waiting);
+    }, 50);
+  });
+  await startLongReaction(page, 1000000);
+  await waitFor(page, () => window.molvane.waiting, "the end of the reaction", 600000);
+  await waitFor(page, () => consoleLines().slice(-3).includes("2 chemical reactions."),
+                "the summary drawn without a frame");
+  const { mostWaiting, output } = await page.evaluate(() => ({
+    mostWaiting: window.mostWaiting,
+    output: window.molvane.recorded,
+  }));
+  console.log(`  at most ${mostWaiting} characters waited for drawing, of ${output} written`);
+  assert.ok(mostWaiting < 4 << 20, `${mostWaiting} characters waited for drawing`);
+  await page.close();
+});
+
+// ---- timings: printed for the record, never asserted (machines are noisy)
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Wall time of the native program on the lines, median of three runs, in seconds.
+function nativeSeconds(typed) {
+  return median([0, 1, 2].map(() => {
+    const started = performance.now();
+    runNative(typed);
+    return (performance.now() - started) / 1000;
+  }));
+}
+
+// From Enter after a reaction's last word to its summary line on the screen, in seconds.
+async function reactionSeconds(page, count) {
+  for (const line of [`input H ${count}`, `input Cl ${count}`]) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, () => window.molvane.waiting, "the prompt before react");
+  await page.type("#line", "react NeverFormed H Cl end");
+  const started = performance.now();
+  await page.keyboard.press("Enter");
+  await waitFor(page, () => consoleLines().slice(-3).includes("2 chemical reactions."),
+                "the reaction's summary", 600000);
+  return (performance.now() - started) / 1000;
+}
+
+// Enters the lines one at a time, each when the program waits for it, the page getting its turn
+// in between as it does for a person typing; returns the seconds taken.
+function enterOneByOne(page, typed) {
+  return page.evaluate(async (typed) => {
+    const channel = new MessageChannel();
+    const turn = () => new Promise((resolve) => {
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    });
+    const started = performance.now();
+    for (const line of typed) {
+      enter(line);
+      do await turn(); while (!window.molvane.waiting);
+    }
+    return (performance.now() - started) / 1000;
+  }, typed);
+}
+
+await check("timing: reactions", async () => {
+  for (const count of [100000, 1000000]) {
+    const typed = [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"];
+    const { page } = await freshPage();
+    const seconds = await reactionSeconds(page, count);
+    await page.close();
+    console.log(`  timing: ${count} formations: page ${seconds.toFixed(2)} s, native ` +
+                `${nativeSeconds(typed).toFixed(2)} s`);
+  }
+});
+
+await check("timing: typed inputs", async () => {
+  for (const count of [1000, 2000, 4000]) {
+    const typed = Array.from({ length: count }, (_, i) => `input C${i + 1} 1`);
+    const seconds = [];
+    for (const panel of [true, false]) {
+      const { page } = await freshPage();
+      if (!panel) {
+        await page.evaluate(() => molvaneStart(currentTable, { panel: false }));
+        await waitFor(page, () => window.molvane.waiting, "the first prompt");
+      }
+      seconds.push((await enterOneByOne(page, typed)).toFixed(2));
+      if (panel) {
+        // The panel's report names the first 200 entries and counts them all.
+        const list = await page.evaluate(() => window.molvane.panel.list);
+        assert.equal(list.named, count);
+        assert.deepEqual(list.entries.slice(-1), [{ name: "C200", count: 1, x: 2.55 }]);
+      }
+      await page.close();
+    }
+    console.log(`  timing: ${count} typed inputs: ${seconds[0]} s, without the panel ` +
+                `${seconds[1]} s`);
+  }
 });
 
 await browser.close();
