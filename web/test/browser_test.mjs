@@ -418,7 +418,9 @@ await check("a user-loaded elements.csv changes a reaction as it does natively",
   await page.close();
 });
 
-await check("a reaction of 100,000 formations completes with the tab responsive", async () => {
+// That the page answers while a reaction runs is checked on a longer one below (a restart
+// mid-reaction): this one now ends in well under a second, too soon to be caught midway.
+await check("a reaction of 100,000 formations completes, its scrollback bounded", async () => {
   const { page } = await freshPage();
   const typed = ["input H 100000", "input Cl 100000", "react NeverFormed H Cl end"];
   for (const line of typed) {
@@ -426,20 +428,9 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
     await page.keyboard.press("Enter");
   }
   const started = performance.now();
-  // The page answers while the reaction runs: its output grows between two of these calls.
-  let answeredMidway = false;
-  for (;;) {
-    const state = await page.evaluate(() => ({
-      done: window.molvane.waiting,
-      lines: consoleLines().length,
-    }));
-    if (state.done) break;
-    if (state.lines > 30) answeredMidway = true;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+  await waitFor(page, () => window.molvane.waiting, "the end of the reaction");
   const seconds = (performance.now() - started) / 1000;
   console.log(`  100,000 formations: ${seconds.toFixed(2)} s`);
-  assert.ok(answeredMidway, "the page never answered while the reaction ran");
   await waitFor(page, () => consoleLines().pop() === "molvane> ", "the prompt after the reaction");
   const tail = await page.evaluate(() => consoleLines().slice(-3));
   assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.", "molvane> "]);
