@@ -19,13 +19,12 @@ namespace molvane {
 
 Molvane::element::element() : id(sim->draw_element_id()) {}
 
-symbol_trie::symbol_trie(const Molvane::element_map& elements)
-    : ends_(1, nullptr), key_(process_seed()) {
+symbol_trie::symbol_trie(const Molvane::element_map& elements) : nodes_(1), key_(process_seed()) {
   grow();
   for (const auto& [symbol, element] : elements) {
     std::uint32_t node = kRoot;
     for (const char byte : symbol) node = add_edge(node, byte);
-    ends_[node] = &element;
+    nodes_[node].end = &element;
   }
 }
 
@@ -38,17 +37,30 @@ std::size_t symbol_trie::slot_of(std::uint64_t edge) const {
   return at;
 }
 
+std::uint32_t symbol_trie::add_node() {
+  nodes_.emplace_back();
+  return static_cast<std::uint32_t>(nodes_.size() - 1);
+}
+
 std::uint32_t symbol_trie::add_edge(std::uint32_t node, char byte) {
+  if (nodes_[node].first_child == kNone) {
+    const std::uint32_t child = add_node();
+    nodes_[node].first_child = child;
+    nodes_[node].first_byte = byte;
+    return child;
+  }
+  if (nodes_[node].first_byte == byte) return nodes_[node].first_child;
   const std::uint64_t edge = edge_of(node, byte);
   std::size_t at = slot_of(edge);
   if (slots_[at].edge == edge) return slots_[at].child;
-  if (2 * ends_.size() >= slots_.size()) {
+  if (2 * (edge_count_ + 1) > slots_.size()) {
     grow();
     at = slot_of(edge);
   }
-  const auto child = static_cast<std::uint32_t>(ends_.size());
-  ends_.push_back(nullptr);
+  const std::uint32_t child = add_node();
+  nodes_[node].more_edges = true;
   slots_[at] = {edge, child};
+  ++edge_count_;
   return child;
 }
 
@@ -62,6 +74,9 @@ void symbol_trie::grow() {
 }
 
 std::uint32_t symbol_trie::child(std::uint32_t node, char byte) const {
+  const node_record& from = nodes_[node];
+  if (from.first_child != kNone && from.first_byte == byte) return from.first_child;
+  if (!from.more_edges) return kNone;
   const edge_slot& slot = slots_[slot_of(edge_of(node, byte))];
   return slot.edge != kNoEdge ? slot.child : kNone;
 }

@@ -37,9 +37,18 @@ class symbol_trie {
   // The node of the text of node followed by byte, or kNone when no symbol begins so.
   std::uint32_t child(std::uint32_t node, char byte) const;
   // The element whose symbol is the text of the node, or null.
-  const Molvane::element* element_at(std::uint32_t node) const { return ends_[node]; }
+  const Molvane::element* element_at(std::uint32_t node) const { return nodes_[node].end; }
 
  private:
+  // A node: the element its text names, and its first edge kept inline, since most nodes of a
+  // long symbol have one child and a scan along it then touches consecutive nodes.
+  struct node_record {
+    const Molvane::element* end = nullptr;
+    std::uint32_t first_child = kNone;
+    char first_byte = 0;
+    // Whether the node has edges besides the first, kept in the edge table.
+    bool more_edges = false;
+  };
   // One slot of the edge table: an edge (node and byte) and the node it leads to.
   struct edge_slot {
     std::uint64_t edge = kNoEdge;
@@ -55,12 +64,16 @@ class symbol_trie {
   std::size_t slot_of(std::uint64_t edge) const;
   // Adds an edge to a new node, unless the edge is there; returns the node it leads to.
   std::uint32_t add_edge(std::uint32_t node, char byte);
+  // Adds a node with no edges; returns it.
+  std::uint32_t add_node();
   // Doubles the edge table.
   void grow();
 
-  std::vector<const Molvane::element*> ends_;
-  // Open addressing, at most half full; the slot is chosen by the edge mixed with the run's seed.
+  std::vector<node_record> nodes_;
+  // The edges after each node's first. Open addressing, at most half full; the slot is chosen by
+  // the edge mixed with the run's seed.
   std::vector<edge_slot> slots_;
+  std::size_t edge_count_ = 0;
   unsigned slot_bits_ = 0;
   std::uint64_t key_;
 };

@@ -81,6 +81,10 @@ struct value_index::node {
   std::map<std::int32_t, same_id_run> by_id;
   // Each record number's first entry: (seq, id), in list order.
   std::set<std::pair<std::uint64_t, std::int32_t>> heads;
+  // The two earliest entries with different numbers in this node's bucket, and the earliest one
+  // not passed over: kept here, since they change only with the bucket, not with the tree above.
+  earliest_two bucket;
+  const indexed_entry* own_first = nullptr;
   // The two earliest entries with different numbers in this node's subtree.
   earliest_two subtree;
   // Runs whose first entries a search has passed over.
@@ -115,6 +119,8 @@ void value_index::destroy(node* t) {
 }
 
 value_index::earliest_two value_index::combine(const earliest_two& a, const earliest_two& b) {
+  if (b.first == nullptr) return a;
+  if (a.first == nullptr) return b;
   const indexed_entry* candidates[] = {a.first, a.second, b.first, b.second};
   earliest_two best;
   for (const indexed_entry* c : candidates) {
@@ -164,10 +170,14 @@ const indexed_entry* earlier(const indexed_entry* a, const indexed_entry* b) {
 
 }  // namespace
 
+void value_index::refresh_bucket(node* t) {
+  t->bucket = of_bucket(t);
+  t->own_first = t->passed_runs == 0 ? t->bucket.first : first_of_bucket(t);
+}
+
 void value_index::update(node* t) {
-  const earliest_two bucket = of_bucket(t);
-  t->subtree = combine(combine(of_subtree(t->left), bucket), of_subtree(t->right));
-  const indexed_entry* own = t->passed_runs == 0 ? bucket.first : first_of_bucket(t);
+  t->subtree = combine(combine(of_subtree(t->left), t->bucket), of_subtree(t->right));
+  const indexed_entry* own = t->own_first;
   t->inert_below = t->inert;
   for (unsigned kind = 0; kind < kKinds; ++kind) {
     const indexed_entry* best = (t->inert >> kind & 1) != 0 ? nullptr : own;
@@ -212,6 +222,7 @@ value_index::node* value_index::insert_into(node* t, double value, const indexed
     if (!run.empty()) t->heads.erase({run.first().seq, entry.id});
     run.add(entry);
     t->heads.insert({run.first().seq, entry.id});
+    refresh_bucket(t);
   }
   update(t);
   return t;
@@ -256,6 +267,7 @@ value_index::node* value_index::erase_from(node* t, double value, std::uint64_t 
       delete t;
       return rest;
     }
+    refresh_bucket(t);
   }
   update(t);
   return t;
@@ -327,6 +339,7 @@ void value_index::pass_over(double value, std::int32_t id) {
     same_id_run& run = t->by_id.at(id);
     if (!run.passed_over) ++t->passed_runs;
     run.pass_over_first();
+    refresh_bucket(t);
   });
   if (found) passed_over_.push_back({value, id});
 }
@@ -338,6 +351,7 @@ void value_index::end_search() {
       if (run == t->by_id.end() || !run->second.passed_over) return;
       run->second.passed_over = false;
       --t->passed_runs;
+      refresh_bucket(t);
     });
   }
   passed_over_.clear();
@@ -391,7 +405,7 @@ value_index::earliest_two value_index::within(const node* t, const void* state,
     case placement::inside:
       break;
   }
-  return combine(combine(within_suffix(t->left, state, classify), of_bucket(t)),
+  return combine(combine(within_suffix(t->left, state, classify), t->bucket),
                  within_prefix(t->right, state, classify));
 }
 
@@ -401,8 +415,7 @@ value_index::earliest_two value_index::within_suffix(const node* t, const void* 
   if (classify(state, t->key) == placement::before) {
     return within_suffix(t->right, state, classify);
   }
-  return combine(combine(within_suffix(t->left, state, classify), of_bucket(t)),
-                 of_subtree(t->right));
+  return combine(combine(within_suffix(t->left, state, classify), t->bucket), of_subtree(t->right));
 }
 
 value_index::earliest_two value_index::within_prefix(const node* t, const void* state,
@@ -411,8 +424,7 @@ value_index::earliest_two value_index::within_prefix(const node* t, const void* 
   if (classify(state, t->key) == placement::after) {
     return within_prefix(t->left, state, classify);
   }
-  return combine(combine(of_subtree(t->left), of_bucket(t)),
-                 within_prefix(t->right, state, classify));
+  return combine(combine(of_subtree(t->left), t->bucket), within_prefix(t->right, state, classify));
 }
 
 const indexed_entry* value_index::pick(const earliest_two& best, bool skip_id,

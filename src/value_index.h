@@ -88,6 +88,8 @@ class value_index {
   static earliest_two combine(const earliest_two& a, const earliest_two& b);
   static earliest_two of_subtree(const node* t);
   static earliest_two of_bucket(const node* t);
+  // Recomputes what the node keeps of its bucket, after the bucket changed.
+  static void refresh_bucket(node* t);
   static void update(node* t);
   static node* insert_into(node* t, double value, const indexed_entry& entry,
                            std::uint64_t& priorities);
