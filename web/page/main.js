@@ -55,13 +55,16 @@ for (const [name, text] of Object.entries(EXAMPLES)) {
   });
   exampleButtons.appendChild(button);
 }
-// Keyboard only: typing anywhere goes to the input line.
+// Typing where no control has focus goes to the input line; a focused control keeps its keys
+// (Space presses a button, scrolls the console).
 document.addEventListener("keydown", (event) => {
-  if (document.activeElement !== lineInput && event.key.length === 1 &&
-      !event.ctrlKey && !event.metaKey && !event.altKey) {
+  const focused = document.activeElement;
+  const free = focused === null || focused === document.body ||
+               (focused === transcript && event.key !== " ");
+  if (free && event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
     lineInput.focus();
   }
 });
 window.molvaneStart = start;
-start(currentTable);
+if (!openSharedSession()) start(currentTable);
 lineInput.focus();

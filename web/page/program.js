@@ -3,6 +3,8 @@
 // the panel.
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's events, the state.
 const RECORD_LIMIT = 8 << 20;
+// The most of a run's output kept for Copy and Download.
+const KEPT_LIMIT = 64 << 20;
 const encoder = new TextEncoder();
 
 let run = null;  // the running program's state; a restart replaces it
@@ -38,6 +40,7 @@ function deliver(state) {
     line = null;
   } else {
     state.record.waiting = true;
+    announceOutput(state);
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
     setStatus("waiting for input");
     return;
@@ -56,11 +59,14 @@ function enter(line) {
   }
   if (run === null || run.closed) return;
   run.queue.push(line);
+  run.typed.push(line);
+  rememberSession();
   deliver(run);
 }
 function closeInput() {
   if (run === null || run.closed) return;
   run.closed = true;
+  rememberSession();
   lineInput.placeholder = "input closed";
   deliver(run);
 }
@@ -70,9 +76,21 @@ function write(state, stream, bytes) {
   const name = stream === 2 ? "stderr" : "stdout";
   const record = state.record;
   if (record.recorded <= RECORD_LIMIT) record[name].push(bytes);
+  keep(state.kept, bytes);
   const text = state.decoders[name].decode(bytes, { stream: true });
   show(stream === 2 ? "err" : "out", text);
   remember(record, stream === 2 ? "err" : "out", text);
+}
+
+// What the program wrote, both streams in the order written, up to KEPT_LIMIT bytes: the
+// transcript that Copy and Download give.
+function keep(kept, bytes) {
+  const room = KEPT_LIMIT - kept.size;
+  if (bytes.length > room) kept.cut = true;
+  if (room <= 0) return;
+  const taken = bytes.length > room ? bytes.subarray(0, room) : bytes;
+  kept.chunks.push(taken);
+  kept.size += taken.length;
 }
 
 // ---- one run of the program; a restart starts a new one with a fresh console
@@ -84,6 +102,7 @@ function start(table) {
   const state = {
     queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
+    kept: { chunks: [], size: 0, cut: false }, typed: [], announced: 0,
   };
   run = state;
   window.molvane = state.record;
@@ -91,6 +110,7 @@ function start(table) {
   clearPanel();
   lineInput.placeholder = "type a command, Enter to send";
   setStatus("starting");
+  sessionStarted(table);
   createMolvane({
     arguments: [],
     preRun: [(module) => module.FS.writeFile("/elements.csv", table)],
@@ -107,6 +127,7 @@ function start(table) {
       if (state.stale) return;
       state.record.exited = status;
       state.record.waiting = false;
+      announceOutput(state);
       show("note", `\n[molvane ended with status ${status}]\n`);
       setStatus(`ended (status ${status})`);
       lineInput.placeholder = "the program has ended: Enter starts it again";
