@@ -16,7 +16,7 @@ namespace molvane {
 
 // Text as a JSON string; bytes from 0x80 on pass as they are.
 std::string json_string(std::string_view text);
-// A number as JSON: the shortest form that reads back the same; "inf", "-inf" or "nan" as strings.
+// A number as JSON, exact to the last bit; "inf", "-inf" or "nan" as strings.
 std::string json_number(double value);
 
 // Follows a run and hands the panel's JSON texts to send: "list" after every command and

@@ -14,7 +14,8 @@
 #include "panel_report.h"
 
 // The page side, in the page's script: the next line the user enters (null when the input is
-// closed), the bytes the program writes, and the panel's data. Their bodies are JavaScript.
+// closed), the bytes the program writes, the panel's data, and whether the page still wants this
+// run (a restart abandons it) and its reports. Their bodies are JavaScript.
 // clang-format off
 EM_ASYNC_JS(char*, page_next_line, (), {
   const line = await Module.molvaneNextLine();
@@ -27,31 +28,43 @@ EM_JS(void, page_write, (int stream, const char* data, int size), {
 EM_JS(void, page_panel, (const char* kind, const char* json), {
   Module.molvanePanel(UTF8ToString(kind), JSON.parse(UTF8ToString(json)));
 });
+EM_JS(int, page_abandoned, (), {
+  return Module.molvaneAbandoned() ? 1 : 0;
+});
+EM_JS(int, page_follows_run, (), {
+  return Module.molvaneFollow === false ? 0 : 1;
+});
 // clang-format on
 
 namespace {
 
-// Standard input: each line is the next one entered in the page, waited for without blocking the
-// page (Asyncify).
-class page_input : public molvane::line_input {
- protected:
-  bool next_line(std::string& line) override {
-    char* entered = page_next_line();
-    if (entered == nullptr) return false;
-    line = entered;
-    std::free(entered);
-    return true;
-  }
-};
+// How long the program may run before the page gets a turn (draws what arrived, answers clicks).
+// Handing over and drawing cost far more than the program's own work, so turns are rare, yet
+// short enough for the page to answer a click at once.
+constexpr double kTurnMilliseconds = 200;
+// Lines written between two looks at the clock: reading it costs a call into the page.
+constexpr int kLinesPerClockCheck = 256;
 
-// Standard output or error: bytes go to the page in blocks. While the program runs without
-// reading (a long reaction), the page gets its turn every few milliseconds, so it stays
-// responsive and shows the output as it comes.
+// Standard output or error: bytes go to the page in large blocks, when the buffer is full, when
+// the page gets its turn, when the program waits for input or ends, and (stdout's first) with
+// every stderr line, so the two keep their order.
 class page_output : public std::streambuf {
  public:
-  explicit page_output(int stream) : stream_(stream), buffer_(1 << 16) {
+  // ahead: a stream whose bytes go to the page before this one's (stdout, for stderr).
+  page_output(int stream, page_output* ahead) : stream_(stream), ahead_(ahead), buffer_(1 << 20) {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
+
+  // Passes the buffered bytes to the page.
+  void hand_on() {
+    if (ahead_ != nullptr) ahead_->hand_on();
+    const int pending = static_cast<int>(pptr() - pbase());
+    if (pending > 0) page_write(stream_, pbase(), pending);
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+
+  // Notes that the page has just had its turn (it gave the program a line).
+  void turn_taken() { last_turn_ = emscripten_get_now(); }
 
  protected:
   int_type overflow(int_type c) override {
@@ -61,26 +74,53 @@ class page_output : public std::streambuf {
     pbump(1);
     return c;
   }
+  // The console asks for a flush after every line (the page counts as a terminal); stderr's go
+  // on at once, stdout's wait for the page's next turn.
   int sync() override {
-    hand_on();
+    if (ahead_ != nullptr) {
+      hand_on();
+    } else if (++lines_since_clock_check_ == kLinesPerClockCheck) {
+      lines_since_clock_check_ = 0;
+      if (emscripten_get_now() - last_turn_ >= kTurnMilliseconds) give_turn();
+    }
     return 0;
   }
 
  private:
-  void hand_on() {
-    const int pending = static_cast<int>(pptr() - pbase());
-    if (pending > 0) page_write(stream_, pbase(), pending);
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    const double now = emscripten_get_now();
-    if (now - last_turn_ > 30) {
-      emscripten_sleep(0);
-      last_turn_ = emscripten_get_now();
-    }
+  // Hands the output on and lets the page run; a run the page has abandoned ends here.
+  void give_turn() {
+    hand_on();
+    emscripten_sleep(0);
+    if (page_abandoned()) emscripten_force_exit(0);
+    turn_taken();
   }
 
   int stream_;
+  page_output* ahead_;
   std::vector<char> buffer_;
   double last_turn_ = 0;
+  int lines_since_clock_check_ = 0;
+};
+
+// Standard input: each line is the next one entered in the page, waited for without blocking the
+// page (Asyncify). The output so far goes to the page first, so the prompt shows.
+class page_input : public molvane::line_input {
+ public:
+  explicit page_input(page_output& output) : output_(output) {}
+
+ protected:
+  bool next_line(std::string& line) override {
+    output_.hand_on();
+    char* entered = page_next_line();
+    output_.turn_taken();
+    if (entered == nullptr) return false;
+    line = entered;
+    std::free(entered);
+    return true;
+  }
+
+ private:
+  page_output& output_;
 };
 
 // The panel's reports go to the page's script.
@@ -91,16 +131,17 @@ void send_to_panel(const char* kind, const std::string& json) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  page_input input;
-  page_output output(1);
-  page_output errors(2);
+  page_output output(1, nullptr);
+  page_output errors(2, &output);
+  page_input input(output);
   molvane::panel_report panel(send_to_panel);
   molvane::front_end front;
   front.input = &input;
   front.output = &output;
   front.errors = &errors;
-  front.observer = &panel;
+  if (page_follows_run()) front.observer = &panel;
   const int status = molvane::run_program(argc, argv, front);
+  errors.hand_on();
   // A main resumed after waiting for the page does not end the runtime by returning; this does,
   // and tells the page the status.
   emscripten_force_exit(status);

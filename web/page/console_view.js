@@ -1,58 +1,157 @@
-// The console: the program's output and the echoed input as lines of coloured segments, at most
-// SCROLLBACK_LINES kept and drawn once per frame; the input line and the status beside it.
+// The console: the program's output and the echoed input as coloured text, at most
+// SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out only
+// when they are in view. Output is drawn at most once per frame, and only what the scrollback can
+// show is ever built: what would scroll out before being drawn is dropped and counted.
 const SCROLLBACK_LINES = 20000;
+const LINES_PER_BLOCK = 100;
+// A hidden tab gets no animation frames; it draws on this timer instead.
+const HIDDEN_DRAW_MS = 1000;
+// Output waiting to be drawn is cut back to the scrollback once it holds this many characters
+// (and twice what the last cut kept), so that cutting stays cheap.
+const PENDING_CUT_CHARS = 1 << 20;
 
 const transcript = document.getElementById("transcript");
+const consoleNote = document.getElementById("console-note");
 const lineInput = document.getElementById("line");
 const statusText = document.getElementById("status");
 
-let pendingSegments = [];
-let drawScheduled = false;
-let openLine = null;
+let pendingSegments = [];  // {kind, text} waiting to be drawn
+let pendingChars = 0;
+let cutAt = PENDING_CUT_CHARS;
+let replaceShown = false;  // the pending lines fill the scrollback: nothing shown stays
+let hiddenLines = 0;  // lines dropped before being drawn or scrolled out of the scrollback
+let lastBlock = null;  // the block the next output goes to; .newlines counts its line ends
+let shownNewlines = 0;
+let following = true;  // whether the console keeps the newest line in view
+let frameRequest = 0;
+let drawTimer = 0;
+
 function show(kind, text) {
+  if (text.length === 0) return;
   pendingSegments.push({ kind, text });
-  if (!drawScheduled) {
-    drawScheduled = true;
-    requestAnimationFrame(draw);
+  pendingChars += text.length;
+  if (pendingChars >= cutAt) {
+    keepLastLines(SCROLLBACK_LINES);
+    cutAt = Math.max(PENDING_CUT_CHARS, 2 * pendingChars);
   }
-}
-function draw() {
-  drawScheduled = false;
-  const atBottom = transcript.scrollTop + transcript.clientHeight >= transcript.scrollHeight - 4;
-  const fragment = document.createDocumentFragment();
-  let appendTo = openLine;
-  for (const { kind, text } of pendingSegments) {
-    const parts = text.split("\n");
-    parts.forEach((part, i) => {
-      if (i > 0) appendTo = null;
-      if (appendTo === null) {
-        appendTo = document.createElement("div");
-        fragment.appendChild(appendTo);
-      }
-      if (part.length > 0) {
-        const span = document.createElement("span");
-        span.className = kind;
-        span.textContent = part;
-        appendTo.appendChild(span);
-      }
-    });
-  }
-  pendingSegments = [];
-  transcript.appendChild(fragment);
-  openLine = transcript.lastElementChild;
-  let excess = transcript.childElementCount - SCROLLBACK_LINES;
-  while (excess-- > 0) transcript.removeChild(transcript.firstElementChild);
-  if (atBottom) transcript.scrollTop = transcript.scrollHeight;
+  if (frameRequest === 0) frameRequest = requestAnimationFrame(draw);
+  if (drawTimer === 0) drawTimer = setTimeout(draw, HIDDEN_DRAW_MS);
 }
 
+// Drops the pending output before its last n lines, counting the lines dropped.
+function keepLastLines(n) {
+  let newlines = 0;
+  for (let i = pendingSegments.length - 1; i >= 0; i--) {
+    const text = pendingSegments[i].text;
+    let at = text.length;
+    while ((at = text.lastIndexOf("\n", at - 1)) !== -1) {
+      if (++newlines === n) {
+        hiddenLines += countNewlines(text.slice(0, at + 1));
+        for (let j = 0; j < i; j++) hiddenLines += countNewlines(pendingSegments[j].text);
+        pendingSegments = pendingSegments.slice(i);
+        pendingSegments[0] = { kind: pendingSegments[0].kind, text: text.slice(at + 1) };
+        pendingChars = pendingSegments.reduce((sum, segment) => sum + segment.text.length, 0);
+        replaceShown = true;
+        return;
+      }
+      if (at === 0) break;
+    }
+  }
+}
+
+function countNewlines(text) {
+  let count = 0;
+  for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) count++;
+  return count;
+}
+
+function draw() {
+  cancelAnimationFrame(frameRequest);
+  clearTimeout(drawTimer);
+  frameRequest = 0;
+  drawTimer = 0;
+  keepLastLines(SCROLLBACK_LINES);
+  if (replaceShown) {
+    hiddenLines += shownNewlines;
+    clearBlocks();
+    replaceShown = false;
+  }
+  for (const { kind, text } of pendingSegments) addText(kind, text);
+  pendingSegments = [];
+  pendingChars = 0;
+  cutAt = PENDING_CUT_CHARS;
+  while (shownNewlines >= SCROLLBACK_LINES && transcript.firstElementChild !== lastBlock) {
+    const first = transcript.firstElementChild;
+    shownNewlines -= first.newlines;
+    hiddenLines += first.newlines;
+    first.remove();
+  }
+  consoleNote.hidden = hiddenLines === 0;
+  consoleNote.textContent = `${hiddenLines.toLocaleString("en")} earlier lines are no longer ` +
+                            "shown; Copy and Download keep them.";
+  if (following) transcript.scrollTop = transcript.scrollHeight;
+}
+
+// Adds text to the blocks of lines, starting a new block after every LINES_PER_BLOCK lines.
+function addText(kind, text) {
+  while (text.length > 0) {
+    if (lastBlock === null || lastBlock.newlines === LINES_PER_BLOCK) {
+      lastBlock = document.createElement("div");
+      lastBlock.className = "block";
+      lastBlock.newlines = 0;
+      transcript.appendChild(lastBlock);
+    }
+    let end = -1;
+    let newlines = 0;
+    while (lastBlock.newlines + newlines < LINES_PER_BLOCK) {
+      const at = text.indexOf("\n", end + 1);
+      if (at === -1) break;
+      end = at;
+      newlines++;
+    }
+    const piece = lastBlock.newlines + newlines < LINES_PER_BLOCK ? text : text.slice(0, end + 1);
+    if (kind === "out") {
+      lastBlock.appendChild(document.createTextNode(piece));
+    } else {
+      const span = document.createElement("span");
+      span.className = kind;
+      span.textContent = piece;
+      lastBlock.appendChild(span);
+    }
+    lastBlock.newlines += newlines;
+    shownNewlines += newlines;
+    text = text.slice(piece.length);
+  }
+}
+
+function clearBlocks() {
+  transcript.replaceChildren();
+  lastBlock = null;
+  shownNewlines = 0;
+}
+
+// The console follows new output while the user keeps it scrolled to the bottom.
+transcript.addEventListener("scroll", () => {
+  following = transcript.scrollTop + transcript.clientHeight >= transcript.scrollHeight - 4;
+});
 
 // Empties the console for a new run.
 function clearConsole() {
   pendingSegments = [];
-  transcript.replaceChildren();
-  openLine = null;
+  pendingChars = 0;
+  cutAt = PENDING_CUT_CHARS;
+  replaceShown = false;
+  hiddenLines = 0;
+  clearBlocks();
+  consoleNote.hidden = true;
+  following = true;
 }
 
 function setStatus(text) {
   statusText.textContent = text;
+}
+
+// The console's lines as they are shown.
+function consoleLines() {
+  return transcript.textContent.split("\n");
 }

@@ -277,7 +277,8 @@ function stepControl(count) {
                                     step: 1, "aria-label": "Formation shown" });
   const next = element("button", { type: "button", id: "step-next",
                                     "aria-label": "Next formation" }, "▶");
-  const label = element("span", { id: "step-label" });
+  // Said when it changes, so a step taken with the buttons is heard too.
+  const label = element("span", { id: "step-label", "aria-live": "polite" });
   group.append(prev, slider, next, label);
   prev.addEventListener("click", () => selectStep(shownReaction.selected - 1));
   next.addEventListener("click", () => selectStep(shownReaction.selected + 1));
@@ -330,7 +331,7 @@ function explainReaction(data) {
   drawBands(data, bands);
   const control = stepControl(data.steps.length);
   box.appendChild(control.group);
-  const detail = element("div", { id: "step-detail", "aria-live": "polite" });
+  const detail = element("div", { id: "step-detail" });
   box.appendChild(detail);
   box.appendChild(element("h3", {}, "Formations"));
   const steps = stepsList(data);

@@ -8,6 +8,7 @@ function svgElement(name, attributes, text) {
   if (text !== undefined) element.textContent = text;
   return element;
 }
+const BARS_SHOWN = 40;
 function drawList(data) {
   const list = document.getElementById("list");
   const bars = document.getElementById("bars");
@@ -41,7 +42,8 @@ function drawList(data) {
     more.textContent = `and ${data.named - data.entries.length} more`;
     list.appendChild(more);
   }
-  const shown = data.entries.filter((entry) => entry.count >= 1);
+  // The picture shows the first entries; the table above lists them all.
+  const shown = data.entries.filter((entry) => entry.count >= 1).slice(0, BARS_SHOWN);
   const largest = Math.max(1, ...shown.map((entry) => entry.count));
   const rowHeight = 20;
   bars.setAttribute("height", shown.length * rowHeight);

@@ -1,10 +1,12 @@
 // The program: one run at a time, started afresh on a table (start), its input handed over a line
 // per read (enter, closeInput), its output and the panel's reports passed on to the console and
 // the panel.
-// What the tests read, in window.molvane: the bytes of each stream (while small), the console's events, the state.
+// What the tests read, in window.molvane: the bytes of each stream (while small), the console's
+// events, the state.
 const RECORD_LIMIT = 8 << 20;
 // The most of a run's output kept for Copy and Download.
 const KEPT_LIMIT = 64 << 20;
+const PANEL_DRAW_MS = 250;
 const encoder = new TextEncoder();
 
 let run = null;  // the running program's state; a restart replaces it
@@ -93,8 +95,31 @@ function keep(kept, bytes) {
   kept.size += taken.length;
 }
 
+// The panel's reports, drawn at most once per frame and once per PANEL_DRAW_MS, the latest of
+// each kind: rebuilding the panel costs far more than a typed command.
+function report(state, kind, data) {
+  state.record.panel[kind] = data;
+  state.reports[kind] = data;
+  if (state.reportTimer !== 0) return;
+  const wait = Math.max(0, state.reportsDrawn + PANEL_DRAW_MS - performance.now());
+  state.reportTimer = setTimeout(() => {
+    state.reportFrame = requestAnimationFrame(() => drawReports(state));
+  }, wait);
+}
+function drawReports(state) {
+  cancelAnimationFrame(state.reportFrame);
+  clearTimeout(state.reportTimer);
+  state.reportFrame = 0;
+  state.reportTimer = 0;
+  state.reportsDrawn = performance.now();
+  if (state.stale) return;
+  for (const [kind, data] of Object.entries(state.reports)) drawPanel(kind, data);
+  state.reports = {};
+}
+
 // ---- one run of the program; a restart starts a new one with a fresh console
-function start(table) {
+// panel: whether the program reports to the panel (the timings compare the page without it).
+function start(table, { panel = true } = {}) {
   if (run !== null) {
     run.stale = true;
     if (run.waiter !== null) run.waiter(null);
@@ -103,6 +128,7 @@ function start(table) {
     queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
     kept: { chunks: [], size: 0, cut: false }, typed: [], announced: 0,
+    reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity,
   };
   run = state;
   window.molvane = state.record;
@@ -118,15 +144,14 @@ function start(table) {
     printErr: () => {},
     molvaneNextLine: () => (state.stale ? new Promise(() => {}) : nextLine(state)),
     molvaneWrite: (stream, bytes) => { if (!state.stale) write(state, stream, bytes); },
-    molvanePanel: (kind, data) => {
-      if (state.stale) return;
-      state.record.panel[kind] = data;
-      drawPanel(kind, data);
-    },
+    molvanePanel: (kind, data) => { if (!state.stale) report(state, kind, data); },
+    molvaneAbandoned: () => state.stale,
+    molvaneFollow: panel,
     onExit: (status) => {
       if (state.stale) return;
       state.record.exited = status;
       state.record.waiting = false;
+      drawReports(state);
       announceOutput(state);
       show("note", `\n[molvane ended with status ${status}]\n`);
       setStatus(`ended (status ${status})`);

@@ -3,7 +3,7 @@
 // the console must echo each line where the program read it, and the panel must show what the
 // program reports. Times are printed, never asserted.
 //   node browser_test.mjs --page P --native N --chromium C --examples DIR --shipped-table F
-//                         --packages DIR --screenshot PNG
+//                         --packages DIR --screenshot PNG [--only REGEX]
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -89,8 +89,7 @@ async function recorded(page) {
       stderr: bytes(window.molvane.stderr),
       events: window.molvane.events,
       exited: window.molvane.exited,
-      console: Array.from(document.getElementById("transcript").children, (line) =>
-        line.textContent),
+      console: consoleLines(),
       focused: document.activeElement && document.activeElement.id,
       panel: window.molvane.panel,
     };
@@ -117,6 +116,7 @@ function expectLikeNative(what, page, native, typed) {
 }
 
 async function check(what, body) {
+  if (options.only && !new RegExp(options.only).test(what)) return;
   const started = performance.now();
   try {
     await body();
@@ -130,6 +130,7 @@ async function check(what, body) {
 const browser = await puppeteer.launch({
   executablePath: options.chromium,
   headless: true,
+  protocolTimeout: 900000,
   userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
   args: ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -193,6 +194,7 @@ await check("the salt example's panel shows the list as the last show does", asy
   const { page } = await freshPage();
   await page.click('button.example[data-name="salt"]');
   await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await panelCaughtUp(page);
   const state = await recorded(page);
   assert.equal(state.focused, "line", "focus left the input line");
   const native = runNative(lines(fs.readFileSync(path.join(options.examples, "salt.txt"), "latin1")));
@@ -249,6 +251,30 @@ async function shownReplay(page) {
       .map(([name, count]) => [name, count]));
 }
 
+// Waits until the panel shows the program's last reports (it draws them a little later).
+async function panelCaughtUp(page) {
+  await waitFor(page, () => {
+    const { list, reaction } = window.molvane.panel;
+    const rows = Array.from(document.querySelectorAll("#list-table tbody tr"),
+                            (tr) => `${tr.cells[0].textContent} ${tr.cells[1].textContent}`);
+    const listed = list === null ? [] : list.entries.map((e) => `${e.name} ${e.count}`);
+    const steps = document.querySelectorAll("#steps li.step").length;
+    return rows.join("\n") === listed.join("\n") &&
+      (reaction === null || (document.getElementById("outcome") !== null &&
+                             steps === reaction.steps.length));
+  }, "the panel to show the last reports");
+}
+
+// Clicks an example's button, waits for the end of its session and runs it natively too.
+async function runExample(name) {
+  const { page } = await freshPage();
+  await page.click(`button.example[data-name="${name}"]`);
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await panelCaughtUp(page);
+  const typed = lines(fs.readFileSync(path.join(options.examples, `${name}.txt`), "latin1"));
+  return { page, native: runNative(typed) };
+}
+
 const bandRules = { "polar covalent": "0.5 < d < 2.1", covalent: "d < 0.2", ionic: "d > 2.0" };
 const inBand = { "polar covalent": (d) => d > 0.5 && d < 2.1, covalent: (d) => d < 0.2,
                  ionic: (d) => d > 2.0 };
@@ -261,6 +287,7 @@ await check("a reaction through all three passes is explained and replayed", asy
   const expected = nativeFormations(native.stdout);
   const { page } = await freshPage();
   await typeSession(page, typed);
+  await panelCaughtUp(page);
   const shown = await shownFormations(page);
   assert.deepEqual(shown.map((f) => [f.pass, f.product]), expected.map((f) => [f.pass, f.product]));
   assert.deepEqual([...new Set(shown.map((f) => f.pass))].sort(),
@@ -336,11 +363,7 @@ await check("a reaction through all three passes is explained and replayed", asy
 });
 
 await check("the water example's formations are listed in order, the last marked", async () => {
-  const { page } = await freshPage();
-  await page.click('button.example[data-name="water"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "water.txt"),
-                                                 "latin1")));
+  const { page, native } = await runExample("water");
   const formed = nativeFormations(native.stdout).map((f) => f.product);
   const steps = await page.$$eval("#steps li.step", (items) =>
     items.map((li) => ({ text: li.textContent, found: li.classList.contains("found") })));
@@ -355,11 +378,7 @@ await check("the water example's formations are listed in order, the last marked
 });
 
 await check("the unreachable example says it is unable and lists the chemicals back", async () => {
-  const { page } = await freshPage();
-  await page.click('button.example[data-name="unreachable"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-  const native = runNative(lines(fs.readFileSync(path.join(options.examples, "unreachable.txt"),
-                                                 "latin1")));
+  const { page, native } = await runExample("unreachable");
   assert.match(await page.$eval("#outcome", (e) => e.textContent),
                /^unable to react: the list is back to the chemicals named/);
   const back = nativeShow(native.stdout).map(([name, count]) => `${name} ${count}`).join(", ");
@@ -405,7 +424,7 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   for (;;) {
     const state = await page.evaluate(() => ({
       done: window.molvane.waiting,
-      lines: document.getElementById("transcript").childElementCount,
+      lines: consoleLines().length,
     }));
     if (state.done) break;
     if (state.lines > 30) answeredMidway = true;
@@ -414,18 +433,16 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   const seconds = (performance.now() - started) / 1000;
   console.log(`  100,000 formations: ${seconds.toFixed(2)} s`);
   assert.ok(answeredMidway, "the page never answered while the reaction ran");
-  await waitFor(page, () => document.getElementById("transcript").lastElementChild.textContent ===
-                  "molvane> ", "the prompt after the reaction");
-  const tail = await page.evaluate(() =>
-    Array.from(document.getElementById("transcript").children).slice(-3)
-      .map((line) => line.textContent));
+  await waitFor(page, () => consoleLines().pop() === "molvane> ", "the prompt after the reaction");
+  const tail = await page.evaluate(() => consoleLines().slice(-3));
   assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.", "molvane> "]);
-  const kept = await page.evaluate(() => document.getElementById("transcript").childElementCount);
+  const kept = await page.evaluate(() => consoleLines().length);
   assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
   const reaction = await page.evaluate(() => window.molvane.panel.reaction);
   assert.equal(reaction.total, 100000);
   assert.equal(reaction.reached, false);
   // The first and last formations are kept and replayable, the gap between them said.
+  await panelCaughtUp(page);
   assert.equal(await page.$eval("#steps li.gap", (e) => e.textContent),
                "… formations 101 to 99900 not kept …");
   assert.equal(await page.$eval("#step-slider", (e) => e.max), "200");
@@ -435,6 +452,80 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   await page.keyboard.press("ArrowLeft");
   assert.deepEqual(await shownReplay(page), [["H", "1"], ["Cl", "1"], ["ClH", "99999"]]);
   await page.close();
+});
+
+// ---- timings: printed for the record, never asserted (machines are noisy)
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Wall time of the native program on the lines, median of three runs, in seconds.
+function nativeSeconds(typed) {
+  return median([0, 1, 2].map(() => {
+    const started = performance.now();
+    runNative(typed);
+    return (performance.now() - started) / 1000;
+  }));
+}
+
+// From Enter after a reaction's last word to its summary line on the screen, in seconds.
+async function reactionSeconds(page, count) {
+  for (const line of [`input H ${count}`, `input Cl ${count}`]) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, () => window.molvane.waiting, "the prompt before react");
+  await page.type("#line", "react NeverFormed H Cl end");
+  const started = performance.now();
+  await page.keyboard.press("Enter");
+  await waitFor(page, () => consoleLines().slice(-3).includes("2 chemical reactions."),
+                "the reaction's summary", 600000);
+  return (performance.now() - started) / 1000;
+}
+
+// Enters the lines one at a time, each when the program waits for it, the page getting its turn
+// in between as it does for a person typing; returns the seconds taken.
+function enterOneByOne(page, typed) {
+  return page.evaluate(async (typed) => {
+    const channel = new MessageChannel();
+    const turn = () => new Promise((resolve) => {
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    });
+    const started = performance.now();
+    for (const line of typed) {
+      enter(line);
+      do await turn(); while (!window.molvane.waiting);
+    }
+    return (performance.now() - started) / 1000;
+  }, typed);
+}
+
+await check("timing: reactions", async () => {
+  for (const count of [100000, 1000000]) {
+    const typed = [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"];
+    const { page } = await freshPage();
+    const seconds = await reactionSeconds(page, count);
+    await page.close();
+    console.log(`  timing: ${count} formations: page ${seconds.toFixed(2)} s, native ` +
+                `${nativeSeconds(typed).toFixed(2)} s`);
+  }
+});
+
+await check("timing: typed inputs", async () => {
+  for (const count of [1000, 2000, 4000]) {
+    const typed = Array.from({ length: count }, (_, i) => `input C${i + 1} 1`);
+    const seconds = [];
+    for (const panel of [true, false]) {
+      const { page } = await freshPage();
+      if (!panel) {
+        await page.evaluate(() => molvaneStart(currentTable, { panel: false }));
+        await waitFor(page, () => window.molvane.waiting, "the first prompt");
+      }
+      seconds.push((await enterOneByOne(page, typed)).toFixed(2));
+      await page.close();
+    }
+    console.log(`  timing: ${count} typed inputs: ${seconds[0]} s, without the panel ` +
+                `${seconds[1]} s`);
+  }
 });
 
 await browser.close();
