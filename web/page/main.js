@@ -58,6 +58,10 @@ shippedButton.addEventListener("click", () => {
   if (mayDiscard()) useTable(shippedTable, "the shipped table");
   lineInput.focus();
 });
+document.querySelector(".skip").addEventListener("click", (event) => {
+  event.preventDefault();
+  lineInput.focus();
+});
 document.getElementById("howto-close").addEventListener("click", () => {
   document.getElementById("howto").hidden = true;
   lineInput.focus();
