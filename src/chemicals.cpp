@@ -130,6 +130,7 @@ void Molvane::chemical_list::swap(chemical_list& other) noexcept {
   std::swap(live_tail_, other.live_tail_);
   std::swap(size_, other.size_);
   std::swap(live_size_, other.live_size_);
+  std::swap(listed_count_, other.listed_count_);
   std::swap(empty_named_, other.empty_named_);
   std::swap(first_empty_named_, other.first_empty_named_);
   buckets_.swap(other.buckets_);
@@ -242,7 +243,15 @@ void Molvane::chemical_list::clear() {
 
 void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
   entry_slot& entry = slots_[p.slot()];
+  const bool was_listed = entry.count >= 1;
   entry.count = saturating_add(entry.count, delta);
+  const bool is_listed = entry.count >= 1;
+  if (was_listed == is_listed || !is_live(p.slot())) return;
+  if (is_listed) {
+    ++listed_count_;
+  } else {
+    --listed_count_;
+  }
 }
 
 void Molvane::chemical_list::empty_entry(position p) {
@@ -305,6 +314,7 @@ void Molvane::chemical_list::index(std::uint32_t s) {
     return;
   }
   link_live_at_back(s);
+  if (slots_[s].count >= 1) ++listed_count_;
   if (by_value_ != nullptr) by_value_->insert(record_at(s).electronegativity, as_indexed(s));
   join_same_name(s);
 }
@@ -315,6 +325,7 @@ void Molvane::chemical_list::unindex(std::uint32_t s) {
     return;
   }
   unlink_live(s);
+  if (slots_[s].count >= 1) --listed_count_;
   if (by_value_ != nullptr) {
     by_value_->erase(record_at(s).electronegativity, s, slots_[s].id);
   }

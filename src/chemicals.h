@@ -116,6 +116,8 @@ class Molvane::chemical_list {
   std::size_t size() const { return size_; }
   // Number of entries whose name is not empty.
   std::size_t live_size() const { return live_size_; }
+  // Number of entries show lists: a name that is not empty and a count of at least 1.
+  std::size_t listed_count() const { return listed_count_; }
 
   // Appends a copy of c at the back.
   void push_back(const chemical& c);
@@ -240,6 +242,7 @@ class Molvane::chemical_list {
   std::uint32_t live_tail_ = kNone;
   std::size_t size_ = 0;
   std::size_t live_size_ = 0;
+  std::size_t listed_count_ = 0;
   // Entries whose name is empty, and the first of them in list order (kNone if none).
   std::size_t empty_named_ = 0;
   std::uint32_t first_empty_named_ = kNone;

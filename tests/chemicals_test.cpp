@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,50 @@ TEST_F(chemicals_test, ListStaysRightWhileMostEntriesAreErased) {
   std::size_t live = 0;
   for (auto p = list.front_live(); p != nullptr; p = list.next_live(p)) ++live;
   EXPECT_EQ(live, list.live_size());
+}
+
+// The count show lists is kept as the list changes; a walk over every entry must agree with it
+// after each of a long run of random changes, counts crossing 1 and saturating included.
+TEST_F(chemicals_test, ListedCountMatchesAWalkAfterRandomChanges) {
+  const std::vector<std::string> names = {"", "H", "O", "ClNa"};
+  const std::vector<std::int32_t> counts = {-3, 0, 1, 2, 2147483647};
+  const std::vector<std::int32_t> deltas = {-2, -1, 1, 2, 2147483647, -2147483647 - 1};
+  std::mt19937 random(23);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  auto nth = [](const Molvane::chemical_list& list, std::size_t n) {
+    auto p = list.front();
+    while (n-- > 0) p = list.next(p);
+    return p;
+  };
+  Molvane::chemical_list list;
+  for (int step = 0; step < 5000; ++step) {
+    const std::size_t op = list.size() == 0 ? 0 : pick(8);
+    if (op < 3) {
+      Molvane::chemical c;
+      c.name = names[pick(names.size())];
+      c.count = counts[pick(counts.size())];
+      list.push_back(c);
+    } else if (op < 5) {
+      list.add_count(nth(list, pick(list.size())), deltas[pick(deltas.size())]);
+    } else if (op == 5) {
+      list.empty_entry(nth(list, pick(list.size())));
+    } else if (op == 6) {
+      list.erase(nth(list, pick(list.size())));
+    } else if (pick(20) == 0) {
+      list.clear();
+    } else {
+      Molvane::chemical_list copy = list;
+      list = std::move(copy);
+    }
+    std::size_t walked = 0;
+    for (auto p = list.front(); p != nullptr; p = list.next(p)) {
+      const chemical_view c = list.at(p);
+      if (!c.name.empty() && c.count >= 1) ++walked;
+    }
+    ASSERT_EQ(list.listed_count(), walked) << "step " << step;
+  }
 }
 
 }  // namespace

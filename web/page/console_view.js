@@ -14,6 +14,7 @@ const transcript = document.getElementById("transcript");
 const consoleNote = document.getElementById("console-note");
 const lineInput = document.getElementById("line");
 const statusText = document.getElementById("status");
+const announcer = document.getElementById("announcer");
 
 let pendingSegments = [];  // {kind, text} waiting to be drawn
 let pendingChars = 0;
@@ -154,4 +155,9 @@ function setStatus(text) {
 // The console's lines as they are shown.
 function consoleLines() {
   return transcript.textContent.split("\n");
+}
+
+// Reads one command's output out to a screen reader, all at once when the program waits again.
+function announce(text) {
+  announcer.textContent = text.trim();
 }

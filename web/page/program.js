@@ -7,10 +7,13 @@ const RECORD_LIMIT = 8 << 20;
 // The most of a run's output kept for Copy and Download.
 const KEPT_LIMIT = 64 << 20;
 const PANEL_DRAW_MS = 250;
+// The most of one command's output read out to a screen reader: its end.
+const ANNOUNCED_CHARS = 2000;
 const encoder = new TextEncoder();
 
 let run = null;  // the running program's state; a restart replaces it
-let currentTable = encoder.encode(SHIPPED_TABLE);
+const shippedTable = encoder.encode(SHIPPED_TABLE);
+let currentTable = shippedTable;
 
 function newRecord() {
   return { stdout: [], stderr: [], recorded: 0, events: [], waiting: false, exited: null,
@@ -42,8 +45,9 @@ function deliver(state) {
     line = null;
   } else {
     state.record.waiting = true;
-    announceOutput(state);
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
+    announce(state.sinceRead);
+    state.sinceRead = "";
     setStatus("waiting for input");
     return;
   }
@@ -60,15 +64,13 @@ function enter(line) {
     return;
   }
   if (run === null || run.closed) return;
-  run.queue.push(line);
   run.typed.push(line);
-  rememberSession();
+  run.queue.push(line);
   deliver(run);
 }
 function closeInput() {
   if (run === null || run.closed) return;
   run.closed = true;
-  rememberSession();
   lineInput.placeholder = "input closed";
   deliver(run);
 }
@@ -82,6 +84,7 @@ function write(state, stream, bytes) {
   const text = state.decoders[name].decode(bytes, { stream: true });
   show(stream === 2 ? "err" : "out", text);
   remember(record, stream === 2 ? "err" : "out", text);
+  state.sinceRead = (state.sinceRead + text).slice(-ANNOUNCED_CHARS);
 }
 
 // What the program wrote, both streams in the order written, up to KEPT_LIMIT bytes: the
@@ -93,6 +96,21 @@ function keep(kept, bytes) {
   const taken = bytes.length > room ? bytes.subarray(0, room) : bytes;
   kept.chunks.push(taken);
   kept.size += taken.length;
+}
+
+// The run's transcript as the program wrote it, ending with a note if it was cut.
+function transcriptBytes() {
+  const kept = run.kept;
+  const note = kept.cut ? encoder.encode(`\n[cut here: only the first ${KEPT_LIMIT >> 20} MiB ` +
+                                         "of the output are kept]\n") : new Uint8Array();
+  const bytes = new Uint8Array(kept.size + note.length);
+  let at = 0;
+  for (const chunk of kept.chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  bytes.set(note, at);
+  return bytes;
 }
 
 // The panel's reports, drawn at most once per frame and once per PANEL_DRAW_MS, the latest of
@@ -127,7 +145,8 @@ function start(table, { panel = true } = {}) {
   const state = {
     queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
-    kept: { chunks: [], size: 0, cut: false }, typed: [], announced: 0,
+    kept: { chunks: [], size: 0, cut: false },
+    typed: [], typedByHand: false, sinceRead: "",
     reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity,
   };
   run = state;
@@ -136,7 +155,6 @@ function start(table, { panel = true } = {}) {
   clearPanel();
   lineInput.placeholder = "type a command, Enter to send";
   setStatus("starting");
-  sessionStarted(table);
   createMolvane({
     arguments: [],
     preRun: [(module) => module.FS.writeFile("/elements.csv", table)],
@@ -148,11 +166,10 @@ function start(table, { panel = true } = {}) {
     molvaneAbandoned: () => state.stale,
     molvaneFollow: panel,
     onExit: (status) => {
-      if (state.stale) return;
       state.record.exited = status;
       state.record.waiting = false;
+      if (state.stale) return;
       drawReports(state);
-      announceOutput(state);
       show("note", `\n[molvane ended with status ${status}]\n`);
       setStatus(`ended (status ${status})`);
       lineInput.placeholder = "the program has ended: Enter starts it again";

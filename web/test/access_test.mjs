@@ -1,8 +1,9 @@
-// The page as everyone uses it, in the installed Chromium: axe finds nothing serious on a desktop
-// or a phone, a keyboard alone reaches and works every control, nothing is cut off on a phone or
-// at 200% zoom, and a session can be copied, downloaded and shared exactly as the program wrote it.
+// The page as everyone uses it, in the installed Chromium, beyond what the browser test checks:
+// nothing wider than the window or cut off on a phone or at 200% zoom, focused controls keeping
+// their keys, the table in use named alike in the header and the panel, Copy and Download giving
+// both streams as shown, and each command's output announced once.
 //   node access_test.mjs --page P --native N --chromium C --examples DIR --shipped-table F
-//                        --packages DIR --screenshots DIR
+//                        --packages DIR
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -10,9 +11,8 @@ import { pathToFileURL } from "node:url";
 import { check, fail, finish, launch, mask, readOptions, runNative, scratch, sessionLines,
          waitFor } from "./harness.mjs";
 
-const options = readOptions(["page", "native", "chromium", "examples", "shipped-table", "packages",
-                             "screenshots"]);
-const axePath = path.join(options.packages, "node_modules", "axe-core", "axe.min.js");
+const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
+                             "packages"]);
 const shippedTable = fs.readFileSync(options["shipped-table"]);
 const examples = Object.fromEntries(fs.readdirSync(options.examples)
   .filter((file) => file.endsWith(".txt")).sort()
@@ -66,27 +66,6 @@ async function runExample(page, name) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
 
-async function seriousViolations(page) {
-  if (!(await page.evaluate(() => typeof window.axe === "object"))) {
-    await page.addScriptTag({ path: axePath });
-  }
-  const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations"] }));
-  return results.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-}
-
-for (const [size, viewport] of [["1400×900", desktop], ["390×844", phone]]) {
-  await check(`axe at ${size}: fresh page and after each example`, async () => {
-    const page = await openPage(viewport);
-    assert.deepEqual(await seriousViolations(page), [], "fresh page");
-    for (const name of Object.keys(examples)) {
-      await runExample(page, name);
-      assert.deepEqual(await seriousViolations(page), [], `after ${name}`);
-    }
-    await page.close();
-  });
-}
-
 // Elements wider than the window or cut off, and scrolling of the page or the panel sideways.
 async function overflows(page) {
   return page.evaluate(() => {
@@ -125,16 +104,6 @@ for (const [size, viewport] of [["390×844", phone], ["200% zoom", zoomed]]) {
   });
 }
 
-await check("screenshots after the water example at 1400×900 and 390×844", async () => {
-  for (const [viewport, file] of [[desktop, "molvane-water-1400.png"], [phone, "molvane-water-390.png"]]) {
-    const page = await openPage(viewport);
-    await runExample(page, "water");
-    await page.screenshot({ path: path.join(options.screenshots, file), fullPage: viewport === phone });
-    console.log(`  screenshot: ${path.join(options.screenshots, file)}`);
-    await page.close();
-  }
-});
-
 // What has focus, as a short name.
 const focusName = (page) => page.evaluate(() => {
   const e = document.activeElement;
@@ -148,98 +117,61 @@ async function tabTo(page, target, limit = 40) {
   }
   throw new Error(`Tab never reached ${target}`);
 }
-const consoleText = (page) => page.$eval("#transcript", (e) => e.innerText);
 
-await check("a keyboard alone loads a table, runs an example, works each control, types a session",
+await check("focused controls keep their keys; the table in use is named alike everywhere",
             async () => {
   const page = await openPage(desktop);
-  await tabTo(page, "skip");
-  const order = ["skip"];
-  for (let i = 1; i < 14; i++) {
-    await page.keyboard.press("Tab");
-    order.push(await focusName(page));
-  }
-  assert.deepEqual(order, ["skip", ...Object.keys(examples), "table-file", "restart", "close-input",
-                           "copy", "download", "share", "howto-close", "transcript", "line"]
-    .slice(0, 14));
-  const ringed = await page.evaluate(() => {
-    const style = getComputedStyle(document.activeElement);
-    return style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2;
-  });
-  assert.ok(ringed, "no focus ring on the input line");
-
-  // The skip link leads to the input line.
-  await tabTo(page, "skip");
-  await page.keyboard.press("Enter");
-  assert.equal(await focusName(page), "line");
-
-  // Load elements.csv with Space, through the file chooser.
-  await tabTo(page, "table-file");
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press("Space")]);
-  await chooser.accept([ownTablePath]);
-  await waitFor(page, () => document.getElementById("table-name").textContent.includes("own-elements.csv") &&
-                  window.molvane.waiting, "the loaded table");
-  assert.equal(await page.$eval("#table-name", (e) => e.textContent),
-               "Element table: loaded own-elements.csv");
-
-  // An example with Space: the run is the native one on the loaded table.
-  await page.evaluate(() => document.activeElement.blur());
-  await tabTo(page, "salt");
-  await page.keyboard.press("Space");
-  await waitFor(page, () => window.molvane.exited !== null, "the end of salt");
-  const native = runNative(options.native, examples.salt, ownTable);
-  assert.equal(await page.evaluate(() => new TextDecoder("latin1").decode(
-    new Uint8Array(window.molvane.stdout.flatMap((c) => Array.from(c))))).then(mask),
-               mask(native.stdout), "salt on the loaded table");
-  assert.equal(await focusName(page), "line");
-  assert.deepEqual(page.asked, [], "asked with nothing typed");
-
-  // The console takes focus and scrolls from the keyboard.
-  await tabTo(page, "transcript");
-  // Keyboard scrolling may be animated: wait for where it ends.
-  await page.keyboard.press("End");
-  await waitFor(page, () => { const e = document.getElementById("transcript");
-    return e.scrollTop > 0 && e.scrollTop + e.clientHeight >= e.scrollHeight - 1; }, "End to scroll");
-  await page.keyboard.press("Home");
-  await waitFor(page, () => document.getElementById("transcript").scrollTop === 0, "Home to scroll");
-
-  // Restart with Enter: asked first, since lines were typed; no keeps the session.
-  page.answer = false;
+  // Space on a focused button presses it and types nothing.
+  await page.evaluate(() => { window.molvane.before = true; });
   await tabTo(page, "restart");
-  await page.keyboard.press("Enter");
-  assert.equal(page.asked.length, 1, "Restart did not ask");
-  assert.notEqual(await page.evaluate(() => window.molvane.exited), null, "a no restarted it");
-  page.answer = true;
-  await page.keyboard.press("Enter");
-  await waitFor(page, () => window.molvane.waiting && window.molvane.exited === null, "the restart");
-
-  // Typing where no control has focus goes to the input line; Space on a button presses it.
-  await page.evaluate(() => document.activeElement.blur());
-  await page.keyboard.type("input Na 2");
-  await page.keyboard.press("Enter");
-  await waitFor(page, () => window.molvane.events.some((e) => e.kind === "echo"), "the typed line");
-  await tabTo(page, "close-input");
   await page.keyboard.press("Space");
-  await waitFor(page, () => window.molvane.exited !== null, "the end after Close input");
+  await waitFor(page, () => window.molvane.before === undefined && window.molvane.waiting,
+                "the restart");
   assert.equal(await page.$eval("#line", (e) => e.value), "", "Space typed into the input line");
-
-  // Back to the shipped table.
-  await page.evaluate(() => document.activeElement.blur());
-  await tabTo(page, "shipped-table");
+  // The console scrolls from the keyboard, Space included, and keeps its keys.
+  await runExample(page, "tour");
+  await tabTo(page, "transcript");
+  await page.keyboard.press("Home");
+  await waitFor(page, () => document.getElementById("transcript").scrollTop === 0, "Home");
+  await page.keyboard.press("Space");
+  const scrolled = () => page.$eval("#transcript", (e) => [e.scrollTop, e.scrollHeight, e.clientHeight]);
+  try {
+    await waitFor(page, () => document.getElementById("transcript").scrollTop > 0, "Space", 5000);
+  } catch (error) {
+    throw new Error(`${error.message}: ${await scrolled()} ${await focusName(page)}`);
+  }
+  assert.equal(await focusName(page), "transcript");
+  assert.equal(await page.$eval("#line", (e) => e.value), "");
+  // Typing there still goes to the input line.
+  await page.keyboard.type("show");
+  assert.equal(await page.$eval("#line", (e) => e.value), "show");
+  // A loaded table and the way back, named the same in the header and the panel.
+  const names = () => page.evaluate(() => [document.getElementById("table-name").textContent,
+                                           document.getElementById("table-in-use").textContent]);
+  await (await page.$("#table-file")).uploadFile(ownTablePath);
+  await waitFor(page, () => window.molvane.waiting &&
+                  document.getElementById("table-name").textContent.includes("own-elements"),
+                "the loaded table");
+  assert.deepEqual(await names(), ["elements: own-elements.csv",
+                                   "element table: loaded own-elements.csv"]);
+  await page.click("#shipped-table");
+  await waitFor(page, () => window.molvane.waiting &&
+                  document.getElementById("shipped-table").hidden, "the shipped table");
+  assert.deepEqual(await names(), ["elements: the shipped table",
+                                   "element table: shipped elements.csv"]);
+  // Loading is declined when a typed session would be lost: both names stay.
+  await page.keyboard.type("input H 2");
   await page.keyboard.press("Enter");
-  await waitFor(page, () => window.molvane.waiting, "the restart on the shipped table");
-  assert.equal(await page.$eval("#table-name", (e) => e.textContent),
-               "Element table: shipped elements.csv");
-  assert.equal(await page.$eval("#shipped-table", (e) => e.hidden), true);
-
-  // The how-to goes away with its button and stays away.
-  await tabTo(page, "howto-close");
-  await page.keyboard.press("Enter");
-  assert.equal(await page.$eval("#howto", (e) => e.hidden), true);
-  assert.equal(await focusName(page), "line");
-  await page.reload();
-  await waitFor(page, () => window.molvane && window.molvane.waiting, "the reloaded page");
-  assert.equal(await page.$eval("#howto", (e) => e.hidden), true, "the how-to came back");
+  page.answer = false;
+  await (await page.$("#table-file")).uploadFile(ownTablePath);
+  for (let i = 0; i < 200 && page.asked.length === 0; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.equal(page.asked.length, 1, "Load did not ask");
+  await page.click("#restart");
+  assert.equal(page.asked.length, 2);
+  assert.deepEqual(await names(), ["elements: the shipped table",
+                                   "element table: shipped elements.csv"]);
   await page.close();
 });
 
@@ -247,7 +179,7 @@ await check("a keyboard alone loads a table, runs an example, works each control
 async function download(page) {
   for (const file of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, file));
   await page.click("#download");
-  const saved = path.join(downloads, "molvane-session.txt");
+  const saved = path.join(downloads, "molvane-transcript.txt");
   for (let i = 0; i < 600 && !fs.existsSync(saved); i++) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -289,44 +221,14 @@ await check("Download and Copy give the native program's bytes, both streams as 
   await page.close();
 });
 
-await check("a share link replays the session, loaded table included, to the same bytes", async () => {
-  const page = await openPage(desktop);
-  await (await page.$("#table-file")).uploadFile(ownTablePath);
-  await waitFor(page, () => window.molvane.waiting && document.getElementById("table-name")
-    .textContent.includes("own-elements.csv"), "the loaded table");
-  const typed = ["input Na 1", "input Cl 1", "react ClNa Na Cl end", "react Xe Na end", "show"];
-  for (const line of typed) {
-    await page.type("#line", line);
-    await page.keyboard.press("Enter");
-  }
-  await page.click("#close-input");
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-  const link = await copied(page, "#share");
-  assert.match(link, /#session=[A-Za-z0-9_-]+$/);
-  const streams = () => page.evaluate(() => ["stdout", "stderr"].map((name) =>
-    new TextDecoder("latin1").decode(new Uint8Array(window.molvane[name].flatMap((c) => Array.from(c))))));
-  const before = await streams();
-  const native = runNative(options.native, typed, ownTable);
-  assert.deepEqual(before.map(mask), [mask(native.stdout), native.stderr]);
-  await page.close();
-
-  const opened = await openPage(desktop, link);
-  await waitFor(opened, () => window.molvane.exited !== null, "the end of the replay");
-  const after = await opened.evaluate(() => ["stdout", "stderr"].map((name) =>
-    new TextDecoder("latin1").decode(new Uint8Array(window.molvane[name].flatMap((c) => Array.from(c))))));
-  assert.deepEqual(after.map(mask), before.map(mask));
-  assert.equal(await opened.$eval("#table-name", (e) => e.textContent),
-               "Element table: loaded own-elements.csv");
-  await opened.close();
-});
-
-await check("each command's output is announced once, a long reaction's in short", async () => {
+await check("each command's output is announced once, a long reaction's by its end", async () => {
   const page = await openPage(desktop);
   assert.equal(await page.$eval("#transcript", (e) => e.getAttribute("aria-live")), null);
   await page.evaluate(() => {
     window.announced = [];
-    new MutationObserver(() => window.announced.push(document.getElementById("announce").textContent))
-      .observe(document.getElementById("announce"), { childList: true, characterData: true, subtree: true });
+    const region = document.getElementById("announcer");
+    new MutationObserver(() => window.announced.push(region.textContent))
+      .observe(region, { childList: true, characterData: true, subtree: true });
   });
   const typed = ["input H 20000", "input Cl 20000", "react NeverFormed H Cl end", "show"];
   for (const [i, line] of typed.entries()) {
@@ -338,14 +240,13 @@ await check("each command's output is announced once, a long reaction's in short
   const announced = await page.evaluate(() => window.announced);
   const native = runNative(options.native, typed, shippedTable).stdout.split("molvane> ");
   assert.equal(announced.length, typed.length, "one announcement per command");
-  assert.equal(announced[0], native[1]);
-  // The reaction's output is said by its start and how many lines follow.
-  assert.ok(announced[2].length < 2100, `${announced[2].length} characters announced`);
-  const [start, rest] = announced[2].split("… and ");
-  assert.ok(native[3].startsWith(start.slice(0, start.lastIndexOf("\n") + 1)), "start of the reaction");
-  assert.equal(Number(rest.match(/^([\d,]+) more lines$/)[1].replace(/,/g, "")),
-               native[3].split("\n").length - 1 - (start.split("\n").length - 1));
-  assert.equal(announced[3], native[4]);
+  // Each is the command's output up to the next prompt.
+  const said = (i) => `${native[i]}molvane> `.trim();
+  assert.equal(announced[0], said(1));
+  // The reaction's output is said by its end, not all of it.
+  assert.ok(announced[2].length <= 2000, `${announced[2].length} characters announced`);
+  assert.ok(said(3).endsWith(announced[2]), "the end of the reaction's output");
+  assert.equal(announced[3], said(4));
   await page.close();
 });
 

@@ -49,9 +49,10 @@ function runNative(lines, table = shippedTable) {
            status: result.status };
 }
 
-async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000)) {
+async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000),
+                       ...args) {
   try {
-    await page.waitForFunction(predicate, { timeout, polling: 20 });
+    await page.waitForFunction(predicate, { timeout, polling: 20 }, ...args);
   } catch (error) {
     throw new Error(`timed out waiting for ${what}`);
   }
@@ -144,10 +145,16 @@ async function freshPage() {
   page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
   // The page must need nothing but itself: any request other than the file is a failure.
   page.on("request", (request) => {
-    if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
+    if (request.url().split("#")[0] !== pageUrl && !request.url().startsWith("data:")) {
       console.log(`unexpected request: ${request.url()}`);
       failures++;
     }
+  });
+  // Confirmations are accepted, and counted.
+  page.dialogs = 0;
+  page.on("dialog", (dialog) => {
+    page.dialogs++;
+    dialog.accept();
   });
   const opened = performance.now();
   await page.goto(pageUrl);
@@ -454,6 +461,253 @@ await check("a reaction of 100,000 formations completes with the tab responsive"
   await page.close();
 });
 
+// Violations of impact serious or critical that axe-core finds on the page, as "rule: target".
+const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+async function seriousViolations(page) {
+  await page.addScriptTag({ content: axeSource });
+  const violations = await page.evaluate(async () =>
+    (await axe.run({ resultTypes: ["violations"] })).violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(" ")).join(", ")}`));
+  return violations;
+}
+
+for (const [width, height] of [[1400, 900], [390, 844]]) {
+  await check(`no serious accessibility violation at ${width}x${height}, fresh and after each ` +
+              "example", async () => {
+    const { page } = await freshPage();
+    await page.setViewport({ width, height });
+    assert.deepEqual(await seriousViolations(page), [], "fresh page");
+    for (const name of fs.readdirSync(options.examples).filter((f) => f.endsWith(".txt"))
+      .map((f) => f.slice(0, -4)).sort()) {
+      await page.click(`button.example[data-name="${name}"]`);
+      await waitFor(page, () => window.molvane.exited !== null || window.molvane.waiting,
+                    `the example ${name}`);
+      await recorded(page);
+      assert.deepEqual(await seriousViolations(page), [], `after the example ${name}`);
+    }
+    if (width < 700) {
+      // Nothing wider than the screen: neither the page nor the panel scrolls sideways.
+      const widths = await page.evaluate(() => [document.documentElement, document.body,
+        document.getElementById("panel"), document.querySelector("header")]
+        .map((element) => [element.scrollWidth, element.clientWidth]));
+      widths.forEach(([scroll, client]) => assert.ok(scroll <= client, `${scroll} > ${client}`));
+    }
+    const shot = options.screenshot.replace(/\.png$/, `-${width}.png`);
+    await page.click('button.example[data-name="water"]');
+    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await recorded(page);
+    await page.screenshot({ path: shot });
+    console.log(`  screenshot: ${shot}`);
+    await page.close();
+  });
+}
+
+await check("Download gives the program's output, equal to the native stdout", async () => {
+  const typed = lines(fs.readFileSync(path.join(options.examples, "tour.txt"), "latin1"));
+  const { page } = await freshPage();
+  const folder = fs.mkdtempSync(path.join(scratch, "download-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await page.click('button.example[data-name="tour"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  // Keyboard only: Tab to the Download button and press it with Space.
+  await page.focus("#copy");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "download");
+  await page.keyboard.press("Space");
+  const file = path.join(folder, "molvane-transcript.txt");
+  for (let i = 0; i < 100 && !fs.existsSync(file); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.equal(mask(fs.readFileSync(file, "latin1")), mask(runNative(typed).stdout));
+  // The banner's blank lines are in the console as blank lines.
+  const shown = (await recorded(page)).console;
+  const banner = mask(runNative(typed).stdout).split("\n").slice(0, 8);
+  assert.ok(banner.includes(""), "the banner has a blank line");
+  assert.deepEqual(mask(shown.join("\n")).split("\n").slice(0, 8), banner);
+  await page.close();
+});
+
+// Types the lines into the input line and waits until the program has read them all.
+async function typeLines(page, typed) {
+  for (const line of typed) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, (count) => window.molvane.waiting &&
+                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
+                "the typed lines", undefined, typed.length);
+}
+
+await check("a typed session is discarded only after a confirmation", async () => {
+  const { page } = await freshPage();
+  await page.click('button.example[data-name="salt"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the example");
+  assert.equal(page.dialogs, 0, "asked before discarding an example's session");
+  await page.click("#restart");
+  await typeLines(page, ["input H 2"]);
+  page.removeAllListeners("dialog");
+  page.once("dialog", (dialog) => dialog.dismiss());
+  await page.click("#restart");
+  assert.equal(await page.evaluate(() => window.molvane.events.length > 1), true,
+               "the session was discarded without a confirmation");
+  page.once("dialog", (dialog) => dialog.accept());
+  await page.click('button.example[data-name="water"]');
+  await waitFor(page, () => window.molvane.exited !== null, "the water example");
+  await page.close();
+});
+
+await check("a share link replays the session with its own table; the shipped one comes back",
+  async () => {
+    const tablePath = path.join(scratch, "shared.csv");
+    fs.writeFileSync(tablePath, '"element_name","atomic_symbol","elneg"\n' +
+                     '"Sodium","Na","3.10"\n"Chlorine","Cl","3.16"\n');
+    const typed = ["input Na 1", "input Cl 1", "react ClNa Na Cl end", "show"];
+    const { page } = await freshPage();
+    await (await page.$("#table-file")).uploadFile(tablePath);
+    await waitFor(page, () => window.molvane.waiting && window.molvane.events.length > 0 &&
+                    document.getElementById("table-name").textContent.includes("shared.csv"),
+                  "the restart");
+    await typeLines(page, typed);
+    const link = await page.evaluate(() => molvaneShareLink());
+    const original = (await recorded(page)).stdout;
+    // Opened as a new page, the link replays the session at once.
+    const replay = await browser.newPage();
+    await replay.setViewport({ width: 1400, height: 900 });
+    await replay.goto(link);
+    await waitFor(replay, (count) => window.molvane.waiting &&
+                    window.molvane.events.filter((e) => e.kind === "echo").length === count,
+                  "the replayed lines", undefined, typed.length);
+    assert.equal(mask((await recorded(replay)).stdout), mask(original));
+    assert.match(await replay.$eval("#table-name", (e) => e.textContent), /from the link/);
+    await replay.click("#shipped-table");
+    await waitFor(replay, () => window.molvane.waiting, "the restart on the shipped table");
+    await typeLines(replay, typed);
+    assert.equal(mask((await recorded(replay)).stdout), mask(runNative(typed).stdout));
+    await replay.close();
+    await page.close();
+  });
+
+await check("keyboard only: every control in order, a table loaded, an example, a session",
+  async () => {
+    const { page } = await freshPage();
+    const focused = () => page.evaluate(() => {
+      const element = document.activeElement;
+      return element.id || element.dataset.name || element.className;
+    });
+    await page.focus(".skip");
+    const order = [await focused()];
+    for (let i = 0; i < 13; i++) {
+      await page.keyboard.press("Tab");
+      order.push(await focused());
+    }
+    assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file",
+                             "restart", "close-input", "share", "copy", "download", "howto-close",
+                             "transcript", "line"]);
+    // The skip link goes to the input line.
+    await page.focus(".skip");
+    await page.keyboard.press("Enter");
+    assert.equal(await focused(), "line");
+    // Load elements.csv: Space on the focused chooser opens it.
+    const tablePath = path.join(scratch, "keyboard.csv");
+    fs.writeFileSync(tablePath, '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n');
+    await page.focus("#table-file");
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press("Space")]);
+    await chooser.accept([tablePath]);
+    await waitFor(page, () => document.getElementById("table-name").textContent.includes(
+      "keyboard.csv") && window.molvane.waiting, "the own table");
+    // An example with Enter, then back to the shipped table with Space.
+    await page.focus('button.example[data-name="water"]');
+    await page.keyboard.press("Enter");
+    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await page.focus("#shipped-table");
+    await page.keyboard.press("Space");
+    await waitFor(page, () => window.molvane.waiting &&
+                    document.getElementById("shipped-table").hidden, "the shipped table");
+    assert.equal(await focused(), "line");
+    const typed = ["input H 2", "show"];
+    await typeLines(page, typed);
+    await page.keyboard.press("Tab");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    assert.equal(await focused(), "line");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("d");
+    await page.keyboard.up("Control");
+    await waitFor(page, () => window.molvane.exited !== null, "the end of input");
+    expectLikeNative("keyboard", await recorded(page), runNative(typed), typed);
+    await page.close();
+  });
+
+// Starts a reaction of the given number of formations and waits until its output is flowing.
+async function startLongReaction(page, count) {
+  for (const line of [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"]) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, () => window.molvane.recorded > 100000, "the reaction's output");
+}
+
+await check("a restart during a long reaction stops the old run; its output never shows",
+  async () => {
+    const { page } = await freshPage();
+    await startLongReaction(page, 10000000);
+    // How long the busy page takes to answer: the longest of a few round trips.
+    let slowest = 0;
+    for (let i = 0; i < 10; i++) {
+      const asked = performance.now();
+      await page.evaluate(() => 0);
+      slowest = Math.max(slowest, performance.now() - asked);
+    }
+    console.log(`  during the reaction the page answered within ${slowest.toFixed(0)} ms`);
+    const answered = await page.evaluate(() => {
+      window.abandoned = window.molvane;
+      const clicked = performance.now();
+      document.getElementById("restart").click();
+      return performance.now() - clicked;
+    });
+    await waitFor(page, () => window.abandoned.exited !== null, "the old run to stop", 10000);
+    const restarted = performance.now();
+    await waitFor(page, () => window.molvane.waiting, "the new run's prompt");
+    await page.evaluate(() => enter("help"));
+    await waitFor(page, () => window.molvane.waiting && window.molvane.events.length > 2,
+                  "the answer to help");
+    console.log(`  restart click handled in ${answered.toFixed(0)} ms; new session answered ` +
+                `help ${(performance.now() - restarted).toFixed(0)} ms after the old run stopped`);
+    const state = await recorded(page);
+    const native = runNative(["help"]);
+    assert.equal(mask(state.stdout), mask(native.stdout));
+    assert.ok(!state.console.some((line) => line.includes("bonding")),
+              "the old run's output reached the console");
+    await page.close();
+  });
+
+await check("a tab without animation frames keeps what waits for drawing bounded", async () => {
+  const { page } = await freshPage();
+  // A hidden tab: frames never come.
+  await page.evaluate(() => {
+    window.requestAnimationFrame = () => 0;
+    window.mostWaiting = 0;
+    setInterval(() => {
+      const waiting = pendingSegments.reduce((sum, segment) => sum + segment.text.length, 0);
+      window.mostWaiting = Math.max(window.mostWaiting, waiting);
+    }, 50);
+  });
+  await startLongReaction(page, 1000000);
+  await waitFor(page, () => window.molvane.waiting, "the end of the reaction", 600000);
+  await waitFor(page, () => consoleLines().slice(-3).includes("2 chemical reactions."),
+                "the summary drawn without a frame");
+  const { mostWaiting, output } = await page.evaluate(() => ({
+    mostWaiting: window.mostWaiting,
+    output: window.molvane.recorded,
+  }));
+  console.log(`  at most ${mostWaiting} characters waited for drawing, of ${output} written`);
+  assert.ok(mostWaiting < 4 << 20, `${mostWaiting} characters waited for drawing`);
+  await page.close();
+});
+
 // ---- timings: printed for the record, never asserted (machines are noisy)
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -521,6 +775,12 @@ await check("timing: typed inputs", async () => {
         await waitFor(page, () => window.molvane.waiting, "the first prompt");
       }
       seconds.push((await enterOneByOne(page, typed)).toFixed(2));
+      if (panel) {
+        // The panel's report names the first 200 entries and counts them all.
+        const list = await page.evaluate(() => window.molvane.panel.list);
+        assert.equal(list.named, count);
+        assert.deepEqual(list.entries.slice(-1), [{ name: "C200", count: 1, x: 2.55 }]);
+      }
       await page.close();
     }
     console.log(`  timing: ${count} typed inputs: ${seconds[0]} s, without the panel ` +
