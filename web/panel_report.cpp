@@ -121,13 +121,11 @@ std::string json_number(double value) {
 void panel_report::command_done(const Molvane::chemical_list& chemicals) {
   std::string json = "{\"entries\":[";
   std::size_t listed = 0;
-  std::size_t named = 0;
-  // The entries show lists: a name and a count of at least 1.
-  for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
+  // The first entries show lists (a name and a count of at least 1); the list counts them all.
+  for (auto p = chemicals.front_live(); p != nullptr && listed < kListed;
+       p = chemicals.next_live(p)) {
     const chemical_view c = chemicals.at(p);
     if (c.count < 1) continue;
-    ++named;
-    if (listed == kListed) continue;
     if (listed++ > 0) json += ',';
     json += '{';
     field(json, "name", json_string(c.name));
@@ -136,7 +134,7 @@ void panel_report::command_done(const Molvane::chemical_list& chemicals) {
     json += '}';
   }
   json += ']';
-  field(json, "named", static_cast<long long>(named));
+  field(json, "named", static_cast<long long>(chemicals.listed_count()));
   send_("list", json + "}");
 }
 
