@@ -26,11 +26,8 @@ function formatDifference(d) {
 }
 const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
 
-// The element table of the run: the shipped one, or the name of the file loaded last.
+// The element table of the run: the shipped one (null), or the name of the one in use (useTable).
 let loadedTableName = null;
-document.getElementById("table-file").addEventListener("change", (event) => {
-  if (event.target.files[0] !== undefined) loadedTableName = event.target.files[0].name;
-});
 function tableInUse() {
   return loadedTableName === null ? "shipped elements.csv" : `loaded ${loadedTableName}`;
 }

@@ -42,6 +42,7 @@ const shippedButton = document.getElementById("shipped-table");
 // Restarts on another element table and names it in the header.
 function useTable(table, name) {
   currentTable = table;
+  loadedTableName = table === shippedTable ? null : name;
   tableName.textContent = `elements: ${name}`;
   shippedButton.hidden = table === shippedTable;
   start(currentTable);
@@ -56,6 +57,10 @@ document.getElementById("table-file").addEventListener("change", async (event) =
 });
 shippedButton.addEventListener("click", () => {
   if (mayDiscard()) useTable(shippedTable, "the shipped table");
+  lineInput.focus();
+});
+document.querySelector(".skip").addEventListener("click", (event) => {
+  event.preventDefault();
   lineInput.focus();
 });
 document.getElementById("howto-close").addEventListener("click", () => {
@@ -80,11 +85,13 @@ for (const [name, text] of Object.entries(EXAMPLES)) {
   });
   exampleButtons.appendChild(button);
 }
-// Typing where no control has focus goes to the input line; Space on a button presses it.
+// Typing where no control has focus goes to the input line; a focused control keeps its keys
+// (Space presses a button, scrolls the console).
 document.addEventListener("keydown", (event) => {
   const focused = document.activeElement;
-  const noControl = focused === null || focused === document.body || focused === transcript;
-  if (noControl && event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
+  const free = focused === null || focused === document.body ||
+               (focused === transcript && event.key !== " ");
+  if (free && event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
     lineInput.focus();
   }
 });

@@ -172,7 +172,7 @@ function start(table, { panel = true } = {}) {
       drawReports(state);
       show("note", `\n[molvane ended with status ${status}]\n`);
       setStatus(`ended (status ${status})`);
-      lineInput.placeholder = "the program has ended: Enter starts it again";
+      lineInput.placeholder = "ended: Enter starts it again";
     },
   });
 }

@@ -580,6 +580,58 @@ await check("a share link replays the session with its own table; the shipped on
     await page.close();
   });
 
+await check("keyboard only: every control in order, a table loaded, an example, a session",
+  async () => {
+    const { page } = await freshPage();
+    const focused = () => page.evaluate(() => {
+      const element = document.activeElement;
+      return element.id || element.dataset.name || element.className;
+    });
+    await page.focus(".skip");
+    const order = [await focused()];
+    for (let i = 0; i < 13; i++) {
+      await page.keyboard.press("Tab");
+      order.push(await focused());
+    }
+    assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file",
+                             "restart", "close-input", "share", "copy", "download", "howto-close",
+                             "transcript", "line"]);
+    // The skip link goes to the input line.
+    await page.focus(".skip");
+    await page.keyboard.press("Enter");
+    assert.equal(await focused(), "line");
+    // Load elements.csv: Space on the focused chooser opens it.
+    const tablePath = path.join(scratch, "keyboard.csv");
+    fs.writeFileSync(tablePath, '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n');
+    await page.focus("#table-file");
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press("Space")]);
+    await chooser.accept([tablePath]);
+    await waitFor(page, () => document.getElementById("table-name").textContent.includes(
+      "keyboard.csv") && window.molvane.waiting, "the own table");
+    // An example with Enter, then back to the shipped table with Space.
+    await page.focus('button.example[data-name="water"]');
+    await page.keyboard.press("Enter");
+    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await page.focus("#shipped-table");
+    await page.keyboard.press("Space");
+    await waitFor(page, () => window.molvane.waiting &&
+                    document.getElementById("shipped-table").hidden, "the shipped table");
+    assert.equal(await focused(), "line");
+    const typed = ["input H 2", "show"];
+    await typeLines(page, typed);
+    await page.keyboard.press("Tab");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    assert.equal(await focused(), "line");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("d");
+    await page.keyboard.up("Control");
+    await waitFor(page, () => window.molvane.exited !== null, "the end of input");
+    expectLikeNative("keyboard", await recorded(page), runNative(typed), typed);
+    await page.close();
+  });
+
 // Starts a reaction of the given number of formations and waits until its output is flowing.
 async function startLongReaction(page, count) {
   for (const line of [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"]) {

@@ -1,0 +1,88 @@
+// What the page's browser tests share: options, Chromium started as the browser test starts it,
+// the native program run on the same lines, waiting, and named checks that count failures.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+
+// --name value pairs; the named ones are required, and all but chromium are paths.
+export function readOptions(required) {
+  const options = {};
+  for (let i = 2; i < process.argv.length; i += 2) {
+    options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+  }
+  for (const name of required) {
+    assert.ok(options[name], `--${name} is required`);
+    if (name !== "chromium") options[name] = path.resolve(options[name]);
+  }
+  return options;
+}
+
+export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "molvane-web-"));
+
+export async function launch(options) {
+  const require = createRequire(path.resolve(options.packages, "package.json"));
+  const puppeteer = require("puppeteer-core");
+  return puppeteer.launch({
+    executablePath: options.chromium,
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
+    args: ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--disable-quic"],
+  });
+}
+
+// The lines of a session file, without the empty line after its last line end.
+export const sessionLines = (text) =>
+  text.split("\n").filter((line, i, all) => i < all.length - 1 || line !== "");
+
+// The native program on the same input, in a folder of its own, its streams as latin1 text.
+export function runNative(native, lines, table) {
+  const dir = fs.mkdtempSync(path.join(scratch, "native-"));
+  fs.writeFileSync(path.join(dir, "elements.csv"), table);
+  const result = spawnSync(native, [], {
+    cwd: dir,
+    input: lines.map((line) => line + "\n").join(""),
+    maxBuffer: 1 << 30,
+  });
+  if (result.error) throw result.error;
+  return { stdout: result.stdout.toString("latin1"), stderr: result.stderr.toString("latin1"),
+           status: result.status };
+}
+
+// The banner's build-date line is the one line that may differ between two builds.
+export function mask(text) {
+  return text.replace(/^Build Date: .*$/m, "Build Date: *");
+}
+
+export async function waitFor(page, predicate, what, timeout = 120000, ...args) {
+  try {
+    await page.waitForFunction(predicate, { timeout, polling: 20 }, ...args);
+  } catch (error) {
+    throw new Error(`timed out waiting for ${what}`);
+  }
+}
+
+let failures = 0;
+export async function check(what, body) {
+  try {
+    await body();
+    console.log(`ok: ${what}`);
+  } catch (error) {
+    failures++;
+    console.log(`FAIL: ${what}: ${error.stack}`);
+  }
+}
+export function fail(message) {
+  failures++;
+  console.log(`FAIL: ${message}`);
+}
+
+export function finish(browser) {
+  fs.rmSync(scratch, { recursive: true, force: true });
+  console.log(failures === 0 ? "all tests passed" : `${failures} test(s) failed`);
+  return browser.close().then(() => process.exit(failures === 0 ? 0 : 1));
+}
