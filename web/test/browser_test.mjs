@@ -5,12 +5,12 @@
 //   node browser_test.mjs --page P --native N --chromium C --examples DIR --shipped-table F
 //                         --packages DIR --screenshot PNG [--only REGEX]
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import { createRequire } from "node:module";
-import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+
+import { runNative as runNativeIn, scratch } from "./harness.mjs";
 
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2) {
@@ -24,7 +24,6 @@ for (const name of ["page", "native", "chromium", "examples", "shipped-table", "
 const require = createRequire(path.resolve(options.packages, "package.json"));
 const puppeteer = require("puppeteer-core");
 
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "molvane-web-"));
 const shippedTable = fs.readFileSync(options["shipped-table"]);
 let failures = 0;
 
@@ -36,18 +35,7 @@ function mask(text) {
 }
 
 // The native program on the same input, with prompts as in the page, in a folder of its own.
-function runNative(lines, table = shippedTable) {
-  const dir = fs.mkdtempSync(path.join(scratch, "native-"));
-  fs.writeFileSync(path.join(dir, "elements.csv"), table);
-  const result = spawnSync(options.native, [], {
-    cwd: dir,
-    input: lines.map((line) => line + "\n").join(""),
-    maxBuffer: 1 << 30,
-  });
-  if (result.error) throw result.error;
-  return { stdout: result.stdout.toString("latin1"), stderr: result.stderr.toString("latin1"),
-           status: result.status };
-}
+const runNative = (lines, table = shippedTable) => runNativeIn(options.native, lines, table);
 
 async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000),
                        ...args) {
