@@ -83,15 +83,16 @@ install_into() {
 }
 # ended_by_signal NAME NUMBER: stopped mid-reaction and sent the signal, the program must have
 # handed on every whole line it had finished: a prefix of the uninterrupted run, ending on a whole
-# line and longer than what it had written when stopped. A stop just after a full buffer was
-# handed on leaves nothing more to write, so that attempt is made again.
+# line and longer than what it had written when stopped. A stop while a full buffer is being
+# handed on leaves nothing more to write (the signal waits for that write), so that attempt is
+# made again; a fast build writing to a file spends much of its time there.
 ended_by_signal() {
   local name=$1 number=$2 attempt stopped pid
   cp "$shipped_elements" .
   million_formations
   # A background command starts with SIGINT ignored; the program must get it as a foreground one.
   env --default-signal=INT true 2>/dev/null || skip "env cannot restore a signal's default action"
-  for attempt in 1 2 3; do
+  for attempt in $(seq 10); do
     env --default-signal=INT "$program" -noprompt <"$work/in" >"$work/out" 2>"$work/err" &
     pid=$!
     while [ "$(stat -c %s "$work/out")" -lt 200000 ]; do
@@ -106,7 +107,7 @@ ended_by_signal() {
     status=$?
     expect $((128 + number)) ""
     [ "$(stat -c %s "$work/out")" -gt "$stopped" ] && break
-    [ "$attempt" -lt 3 ] || fail "nothing was written after the signal (output $stopped bytes)"
+    [ "$attempt" -lt 10 ] || fail "nothing was written after the signal (output $stopped bytes)"
   done
   ends_on_whole_line "$work/out" || fail "the last line is cut"
   "$program" -noprompt <"$work/in" 2>/dev/null | head -c "$(stat -c %s "$work/out")" |
