@@ -1,7 +1,9 @@
 #include "panel_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace molvane {
@@ -118,24 +120,53 @@ std::string json_number(double value) {
   return text;
 }
 
-void panel_report::command_done(const Molvane::chemical_list& chemicals) {
-  std::string json = "{\"entries\":[";
-  std::size_t listed = 0;
-  // The first entries show lists (a name and a count of at least 1); the list counts them all.
-  for (auto p = chemicals.front_live(); p != nullptr && listed < kListed;
-       p = chemicals.next_live(p)) {
+panel_report::list_change panel_report::update_rows(const Molvane::chemical_list& chemicals) {
+  list_change change;
+  change.named = chemicals.listed_count();
+  std::size_t at = 0;
+  // The first entries show lists (a name and a count of at least 1); the list counts them all, so
+  // the walk ends at the last of them rather than going on over entries of count 0 behind it.
+  const std::size_t wanted = std::min(kListed, change.named);
+  for (auto p = chemicals.front_live(); p != nullptr && at < wanted; p = chemicals.next_live(p)) {
     const chemical_view c = chemicals.at(p);
     if (c.count < 1) continue;
-    if (listed++ > 0) json += ',';
+    if (at == rows_.size()) rows_.emplace_back();
+    list_row& row = rows_[at];
+    // Compared bit for bit, so that a NaN value counts as unchanged.
+    if (row.name != c.name || row.count != c.count ||
+        std::memcmp(&row.electronegativity, &c.electronegativity, sizeof(double)) != 0) {
+      row.name = c.name;
+      row.count = c.count;
+      row.electronegativity = c.electronegativity;
+      change.changed.push_back(at);
+    }
+    ++at;
+  }
+  if (at < rows_.size()) rows_.resize(at);
+  change.size = at;
+  return change;
+}
+
+void panel_report::command_done(const Molvane::chemical_list& chemicals) {
+  const std::size_t size_before = rows_.size();
+  const list_change change = update_rows(chemicals);
+  if (change.changed.empty() && change.size == size_before && change.named == named_) return;
+  named_ = change.named;
+  std::string json = "{";
+  field(json, "named", static_cast<long long>(change.named));
+  field(json, "size", static_cast<long long>(change.size));
+  json += ",\"rows\":[";
+  for (std::size_t i = 0; i < change.changed.size(); ++i) {
+    const list_row& row = rows_[change.changed[i]];
+    if (i > 0) json += ',';
     json += '{';
-    field(json, "name", json_string(c.name));
-    field(json, "count", static_cast<long long>(c.count));
-    field(json, "x", json_number(c.electronegativity));
+    field(json, "at", static_cast<long long>(change.changed[i]));
+    field(json, "name", json_string(row.name));
+    field(json, "count", static_cast<long long>(row.count));
+    field(json, "x", json_number(row.electronegativity));
     json += '}';
   }
-  json += ']';
-  field(json, "named", static_cast<long long>(chemicals.listed_count()));
-  send_("list", json + "}");
+  send_("list", json + "]}");
 }
 
 void panel_report::reaction_started(const std::string& target) {

@@ -19,8 +19,8 @@ std::string json_string(std::string_view text);
 // A number as JSON, exact to the last bit; "inf", "-inf" or "nan" as strings.
 std::string json_number(double value);
 
-// Follows a run and hands the panel's JSON texts to send: "list" after every command and
-// "reaction" when a reaction ends.
+// Follows a run and hands the panel's JSON texts to send: "list" after a command that changed the
+// rows the panel lists (only the rows that changed), and "reaction" when a reaction ends.
 class panel_report : public session_observer {
  public:
   using sender = void (*)(const char* kind, const std::string& json);
@@ -34,6 +34,25 @@ class panel_report : public session_observer {
 
   // Entries the list report names (its first ones of count 1 or more).
   static constexpr std::size_t kListed = 200;
+
+  // One row of the panel's list: an entry show lists.
+  struct list_row {
+    std::string name;
+    std::int32_t count = 0;
+    double electronegativity = 0.0;
+  };
+  // What a list report tells: how many entries show would list, how many rows the panel lists,
+  // and the places of the rows that changed since the last report (their rows are in rows()).
+  struct list_change {
+    std::size_t named = 0;
+    std::size_t size = 0;
+    std::vector<std::size_t> changed;
+  };
+  // Brings rows() up to the list and says what changed; a command costs a walk of at most
+  // kListed entries, and a report only the rows that changed.
+  list_change update_rows(const Molvane::chemical_list& chemicals);
+  // The rows the panel lists, as of the last report.
+  const std::vector<list_row>& rows() const { return rows_; }
   // Entries of a reaction's list, from the front, that the report shows at its start and end.
   static constexpr std::size_t kShownPlaces = 200;
   // Formations kept from the start and from the end of a reaction.
@@ -64,6 +83,8 @@ class panel_report : public session_observer {
 
  private:
   sender send_;
+  std::vector<list_row> rows_;
+  std::size_t named_ = 0;
   std::string target_;
   long long total_ = 0;
   // The reaction's list when built, as JSON.

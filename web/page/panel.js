@@ -9,46 +9,76 @@ function svgElement(name, attributes, text) {
   return element;
 }
 const BARS_SHOWN = 40;
-function drawList(data) {
-  const list = document.getElementById("list");
+const BAR_ROW_HEIGHT = 20;
+
+// The list as the program last reported it (its first rows and how many show would list), and
+// what of it the panel has yet to draw: a report names only the rows that changed, so a command
+// costs the panel only those rows.
+const list = { entries: [], named: 0 };
+const rowsToDraw = new Set();
+let barsToDraw = false;
+
+// Takes in a list report; returns the list as it now is.
+function takeListChange(change) {
+  const barsBefore = Math.min(list.entries.length, BARS_SHOWN);
+  list.entries.length = change.size;
+  for (const { at, name, count, x } of change.rows) {
+    list.entries[at] = { name, count, x };
+    rowsToDraw.add(at);
+    if (at < BARS_SHOWN) barsToDraw = true;
+  }
+  if (Math.min(change.size, BARS_SHOWN) !== barsBefore) barsToDraw = true;
+  list.named = change.named;
+  return list;
+}
+
+// Draws the rows that changed since the last drawing, the count of those not listed and, if one
+// of its rows changed, the bar picture.
+function drawList() {
+  const holder = document.getElementById("list");
+  let body = document.querySelector("#list-table tbody");
+  if (list.entries.length === 0) {
+    holder.innerHTML = '<p class="empty">empty</p>';
+  } else {
+    if (body === null) {
+      holder.innerHTML = '<table id="list-table"><thead><tr><th scope="col">name</th>' +
+        '<th scope="col">count</th><th scope="col" title="electronegativity">x</th></tr></thead>' +
+        '<tbody></tbody></table><p class="empty" id="list-more" hidden></p>';
+      body = holder.querySelector("tbody");
+    }
+    while (body.rows.length > list.entries.length) body.lastElementChild.remove();
+    while (body.rows.length < list.entries.length) {
+      const row = body.insertRow();
+      row.insertCell();
+      row.insertCell().className = "count";
+      row.insertCell().className = "count";
+    }
+    for (const at of rowsToDraw) {
+      if (at >= list.entries.length) continue;
+      const { name, count, x } = list.entries[at];
+      const cells = body.rows[at].cells;
+      cells[0].textContent = name;
+      cells[1].textContent = count;
+      cells[2].textContent = formatValue(x);
+    }
+    const more = document.getElementById("list-more");
+    more.hidden = list.named <= list.entries.length;
+    more.textContent = `and ${list.named - list.entries.length} more`;
+  }
+  rowsToDraw.clear();
+  if (barsToDraw) drawBars();
+  barsToDraw = false;
+}
+
+// The picture shows the first entries; the table lists them all.
+function drawBars() {
   const bars = document.getElementById("bars");
-  list.replaceChildren();
-  bars.replaceChildren();
-  if (data.entries.length === 0) {
-    list.innerHTML = '<p class="empty">empty</p>';
-    bars.setAttribute("height", 0);
-    return;
-  }
-  const table = document.createElement("table");
-  table.id = "list-table";
-  table.innerHTML = '<thead><tr><th scope="col">name</th><th scope="col">count</th>' +
-    '<th scope="col" title="electronegativity">x</th></tr></thead>';
-  const body = document.createElement("tbody");
-  for (const entry of data.entries) {
-    const row = body.insertRow();
-    row.insertCell().textContent = entry.name;
-    const count = row.insertCell();
-    count.className = "count";
-    count.textContent = entry.count;
-    const value = row.insertCell();
-    value.className = "count";
-    value.textContent = formatValue(entry.x);
-  }
-  table.appendChild(body);
-  list.appendChild(table);
-  if (data.named > data.entries.length) {
-    const more = document.createElement("p");
-    more.className = "empty";
-    more.textContent = `and ${data.named - data.entries.length} more`;
-    list.appendChild(more);
-  }
-  // The picture shows the first entries; the table above lists them all.
-  const shown = data.entries.filter((entry) => entry.count >= 1).slice(0, BARS_SHOWN);
+  const shown = list.entries.slice(0, BARS_SHOWN);
   const largest = Math.max(1, ...shown.map((entry) => entry.count));
-  const rowHeight = 20;
-  bars.setAttribute("height", shown.length * rowHeight);
+  bars.replaceChildren();
+  bars.setAttribute("height", shown.length * BAR_ROW_HEIGHT);
   shown.forEach((entry, i) => {
-    const y = i * rowHeight;
+    const y = i * BAR_ROW_HEIGHT;
     bars.appendChild(svgElement("text", { x: 0, y: y + 14 }, entry.name.slice(0, 12)));
     const width = Math.max(2, Math.round((entry.count / largest) * 60));
     bars.appendChild(svgElement("rect", { class: "bar", x: "25%", y: y + 3, height: 14,
@@ -57,15 +87,20 @@ function drawList(data) {
   });
 }
 
-// Draws one report of the program: "list" after every command, "reaction" after each reaction.
+// Draws one report of the program: "list" when rows of the list changed, "reaction" after each
+// reaction.
 function drawPanel(kind, data) {
-  if (kind === "list") drawList(data);
+  if (kind === "list") drawList();
   else explainReaction(data);
 }
 
 // Empties the panel for a new run.
 function clearPanel() {
-  drawList({ entries: [], named: 0 });
+  list.entries = [];
+  list.named = 0;
+  rowsToDraw.clear();
+  barsToDraw = true;
+  drawList();
   clearReaction();
   document.getElementById("table-in-use").textContent = `element table: ${tableInUse()}`;
 }

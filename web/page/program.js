@@ -116,6 +116,7 @@ function transcriptBytes() {
 // The panel's reports, drawn at most once per frame and once per PANEL_DRAW_MS, the latest of
 // each kind: rebuilding the panel costs far more than a typed command.
 function report(state, kind, data) {
+  if (kind === "list") data = takeListChange(data);
   state.record.panel[kind] = data;
   state.reports[kind] = data;
   if (state.reportTimer !== 0) return;

@@ -202,6 +202,27 @@ await check("the salt example's panel shows the list as the last show does", asy
   await page.close();
 });
 
+await check("the panel's list follows rows that move, change and come in from beyond the first 200",
+            async () => {
+  const typed = [...Array.from({ length: 210 }, (_, i) => `input C${i + 1} 1`),
+                 "show", "remove C5", "input C1 2", "input C300 0", "show"];
+  const { page } = await freshPage();
+  await waitFor(page, () => window.molvane.waiting, "the first prompt");
+  await page.evaluate((typed) => {
+    for (const line of typed) enter(line);
+    closeInput();
+  }, typed);
+  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await panelCaughtUp(page);
+  const listing = nativeShow(runNative(typed).stdout);
+  assert.equal(listing.length, 209);
+  const rows = await page.$$eval("#list-table tbody tr", (trs) =>
+    trs.map((tr) => Array.from(tr.cells, (cell) => cell.textContent).slice(0, 2)));
+  assert.deepEqual(rows, listing.slice(0, 200));
+  assert.equal(await page.$eval("#list-more", (e) => e.textContent), "and 9 more");
+  await page.close();
+});
+
 // The formations the native trace shows: each product and the pass that formed it, and for the
 // covalent pass the DIFF it printed.
 function nativeFormations(stdout) {
