@@ -1,11 +1,13 @@
 // Runs a session in-process with the page's panel report following it, and checks that every
-// text the report writes is one well-formed JSON value. The bytes before a line "%%" are element
-// rows "symbol value" (any value strtod reads, inf and nan included), the rest standard input,
-// with digit runs cut to one digit so no input asks for billions of formations.
+// text the report writes is one well-formed JSON value and that the rows it keeps for the panel
+// are the ones show lists. The bytes before a line "%%" are element rows "symbol value" (any
+// value strtod reads, inf and nan included), the rest standard input, with digit runs cut to one
+// digit so no input asks for billions of formations.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <streambuf>
@@ -138,6 +140,24 @@ void check_json(const char* /*kind*/, const std::string& json) {
   if (!json_reader(json).whole()) std::abort();
 }
 
+// The rows the report holds after a command are the first ones show lists, bit for bit.
+void check_rows(const molvane::panel_report& report,
+                const molvane::Molvane::chemical_list& chemicals) {
+  std::size_t at = 0;
+  for (auto p = chemicals.front(); p != nullptr; p = chemicals.next(p)) {
+    const molvane::chemical_view c = chemicals.at(p);
+    if (c.name.empty() || c.count < 1) continue;
+    if (at == molvane::panel_report::kListed) break;
+    if (at >= report.rows().size()) std::abort();
+    const molvane::panel_report::list_row& row = report.rows()[at++];
+    if (row.name != c.name || row.count != c.count ||
+        std::memcmp(&row.electronegativity, &c.electronegativity, sizeof(double)) != 0) {
+      std::abort();
+    }
+  }
+  if (at != report.rows().size()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -164,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     molvane::read_word(word, molvane::word_kind::command);
     simulator.process_menu_choice(chemicals, word, quit, elements);
     report.command_done(chemicals);
+    check_rows(report, chemicals);
   }
   molvane::sim = nullptr;
   return 0;
