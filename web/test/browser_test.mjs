@@ -756,35 +756,41 @@ function enterOneByOne(page, typed) {
 await check("timing: reactions", async () => {
   for (const count of [100000, 1000000]) {
     const typed = [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"];
-    const { page } = await freshPage();
-    const seconds = await reactionSeconds(page, count);
-    await page.close();
-    console.log(`  timing: ${count} formations: page ${seconds.toFixed(2)} s, native ` +
-                `${nativeSeconds(typed).toFixed(2)} s`);
+    const seconds = [];
+    for (let i = 0; i < 3; i++) {
+      const { page } = await freshPage();
+      seconds.push(await reactionSeconds(page, count));
+      await page.close();
+    }
+    console.log(`  timing: ${count} formations: page ${median(seconds).toFixed(2)} s, native ` +
+                `${nativeSeconds(typed).toFixed(2)} s (medians of 3)`);
   }
 });
 
 await check("timing: typed inputs", async () => {
   for (const count of [1000, 2000, 4000]) {
     const typed = Array.from({ length: count }, (_, i) => `input C${i + 1} 1`);
-    const seconds = [];
-    for (const panel of [true, false]) {
-      const { page } = await freshPage();
-      if (!panel) {
-        await page.evaluate(() => molvaneStart(currentTable, { panel: false }));
-        await waitFor(page, () => window.molvane.waiting, "the first prompt");
+    const seconds = { true: [], false: [] };
+    // Alternated, so that a slow spell of the machine falls on both.
+    for (let i = 0; i < 3; i++) {
+      for (const panel of [true, false]) {
+        const { page } = await freshPage();
+        if (!panel) {
+          await page.evaluate(() => molvaneStart(currentTable, { panel: false }));
+          await waitFor(page, () => window.molvane.waiting, "the first prompt");
+        }
+        seconds[panel].push(await enterOneByOne(page, typed));
+        if (panel) {
+          // The panel's report names the first 200 entries and counts them all.
+          const list = await page.evaluate(() => window.molvane.panel.list);
+          assert.equal(list.named, count);
+          assert.deepEqual(list.entries.slice(-1), [{ name: "C200", count: 1, x: 2.55 }]);
+        }
+        await page.close();
       }
-      seconds.push((await enterOneByOne(page, typed)).toFixed(2));
-      if (panel) {
-        // The panel's report names the first 200 entries and counts them all.
-        const list = await page.evaluate(() => window.molvane.panel.list);
-        assert.equal(list.named, count);
-        assert.deepEqual(list.entries.slice(-1), [{ name: "C200", count: 1, x: 2.55 }]);
-      }
-      await page.close();
     }
-    console.log(`  timing: ${count} typed inputs: ${seconds[0]} s, without the panel ` +
-                `${seconds[1]} s`);
+    console.log(`  timing: ${count} typed inputs: ${median(seconds[true]).toFixed(2)} s, ` +
+                `without the panel ${median(seconds[false]).toFixed(2)} s (medians of 3)`);
   }
 });
 
