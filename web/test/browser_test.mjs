@@ -10,41 +10,15 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { runNative as runNativeIn, scratch } from "./harness.mjs";
+import { check, fail, finish, launch, mask, readOptions, runNative as runNativeIn, scratch,
+         sessionLines as lines, waitFor } from "./harness.mjs";
 
-const options = {};
-for (let i = 2; i < process.argv.length; i += 2) {
-  options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
-}
-for (const name of ["page", "native", "chromium", "examples", "shipped-table", "packages",
-                    "screenshot"]) {
-  assert.ok(options[name], `--${name} is required`);
-  if (name !== "chromium") options[name] = path.resolve(options[name]);
-}
-const require = createRequire(path.resolve(options.packages, "package.json"));
-const puppeteer = require("puppeteer-core");
-
+const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
+                             "packages", "screenshot"]);
 const shippedTable = fs.readFileSync(options["shipped-table"]);
-let failures = 0;
-
-// The banner's build-date line is the one line that may differ between two builds.
-function mask(text) {
-  const lines = text.split("\n");
-  if (lines.length > 5 && lines[5].startsWith("Build Date: ")) lines[5] = "Build Date: *";
-  return lines.join("\n");
-}
 
 // The native program on the same input, with prompts as in the page, in a folder of its own.
 const runNative = (lines, table = shippedTable) => runNativeIn(options.native, lines, table);
-
-async function waitFor(page, predicate, what, timeout = Number(options.timeout || 120000),
-                       ...args) {
-  try {
-    await page.waitForFunction(predicate, { timeout, polling: 20 }, ...args);
-  } catch (error) {
-    throw new Error(`timed out waiting for ${what}`);
-  }
-}
 
 // Types the lines into the input line, one Enter each; then, unless the session quits by itself,
 // closes the input.
@@ -104,27 +78,7 @@ function expectLikeNative(what, page, native, typed) {
   assert.deepEqual(page.console, shown.split("\n"), `${what}: visible console`);
 }
 
-async function check(what, body) {
-  if (options.only && !new RegExp(options.only).test(what)) return;
-  const started = performance.now();
-  try {
-    await body();
-    console.log(`ok: ${what} (${((performance.now() - started) / 1000).toFixed(2)} s)`);
-  } catch (error) {
-    failures++;
-    console.log(`FAIL: ${what}: ${error.message}`);
-  }
-}
-
-const browser = await puppeteer.launch({
-  executablePath: options.chromium,
-  headless: true,
-  protocolTimeout: 900000,
-  userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
-  args: ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--disable-quic"],
-});
+const browser = await launch(options);
 const pageUrl = pathToFileURL(path.resolve(options.page)).href;
 
 async function freshPage() {
@@ -134,8 +88,7 @@ async function freshPage() {
   // The page must need nothing but itself: any request other than the file is a failure.
   page.on("request", (request) => {
     if (request.url().split("#")[0] !== pageUrl && !request.url().startsWith("data:")) {
-      console.log(`unexpected request: ${request.url()}`);
-      failures++;
+      fail(`unexpected request: ${request.url()}`);
     }
   });
   // Confirmations are accepted, and counted.
@@ -150,8 +103,6 @@ async function freshPage() {
   const toPrompt = await page.evaluate(() => window.molvane.firstPrompt);
   return { page, toPrompt, opened };
 }
-
-const lines = (text) => text.split("\n").filter((line, i, all) => i < all.length - 1 || line !== "");
 
 await check("page opens from disk and prompts", async () => {
   const { page, toPrompt } = await freshPage();
@@ -462,6 +413,7 @@ await check("a reaction of 100,000 formations completes, its scrollback bounded"
 });
 
 // Violations of impact serious or critical that axe-core finds on the page, as "rule: target".
+const require = createRequire(path.resolve(options.packages, "package.json"));
 const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 async function seriousViolations(page) {
   await page.addScriptTag({ content: axeSource });
@@ -794,7 +746,4 @@ await check("timing: typed inputs", async () => {
   }
 });
 
-await browser.close();
-fs.rmSync(scratch, { recursive: true, force: true });
-console.log(failures === 0 ? "all browser tests passed" : `${failures} browser test(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+await finish(browser);

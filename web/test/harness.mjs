@@ -7,6 +7,9 @@ import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
 
+// Checks run only if their name matches --only, when it is given.
+let only = null;
+
 // --name value pairs; the named ones are required, and all but chromium are paths.
 export function readOptions(required) {
   const options = {};
@@ -17,6 +20,7 @@ export function readOptions(required) {
     assert.ok(options[name], `--${name} is required`);
     if (name !== "chromium") options[name] = path.resolve(options[name]);
   }
+  if (options.only) only = new RegExp(options.only);
   return options;
 }
 
@@ -28,6 +32,8 @@ export async function launch(options) {
   return puppeteer.launch({
     executablePath: options.chromium,
     headless: true,
+    // A long reaction keeps one evaluation waiting for minutes.
+    protocolTimeout: 900000,
     userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
     args: ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -68,9 +74,11 @@ export async function waitFor(page, predicate, what, timeout = 120000, ...args) 
 
 let failures = 0;
 export async function check(what, body) {
+  if (only !== null && !only.test(what)) return;
+  const started = performance.now();
   try {
     await body();
-    console.log(`ok: ${what}`);
+    console.log(`ok: ${what} (${((performance.now() - started) / 1000).toFixed(2)} s)`);
   } catch (error) {
     failures++;
     console.log(`FAIL: ${what}: ${error.stack}`);
@@ -81,8 +89,10 @@ export function fail(message) {
   console.log(`FAIL: ${message}`);
 }
 
-export function finish(browser) {
+// Closes the browser before removing the scratch folder that holds its profile.
+export async function finish(browser) {
+  await browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });
   console.log(failures === 0 ? "all tests passed" : `${failures} test(s) failed`);
-  return browser.close().then(() => process.exit(failures === 0 ? 0 : 1));
+  process.exit(failures === 0 ? 0 : 1);
 }
