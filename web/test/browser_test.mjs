@@ -541,6 +541,20 @@ await check("a share link replays the session with its own table; the shipped on
     await page.close();
   });
 
+// Space on the focused file chooser opens it. Headless Chromium now and then lets one press go by
+// without opening it (about 1 in 25 in a loop of fresh pages); the next press opens it.
+async function chooserOpenedBySpace(page) {
+  for (let tries = 1; ; tries++) {
+    try {
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }),
+                                           page.keyboard.press("Space")]);
+      return chooser;
+    } catch (error) {
+      if (tries === 3) throw error;
+    }
+  }
+}
+
 await check("keyboard only: every control in order, a table loaded, an example, a session",
   async () => {
     const { page } = await freshPage();
@@ -565,7 +579,7 @@ await check("keyboard only: every control in order, a table loaded, an example, 
     const tablePath = path.join(scratch, "keyboard.csv");
     fs.writeFileSync(tablePath, '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n');
     await page.focus("#table-file");
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press("Space")]);
+    const chooser = await chooserOpenedBySpace(page);
     await chooser.accept([tablePath]);
     await waitFor(page, () => document.getElementById("table-name").textContent.includes(
       "keyboard.csv") && window.molvane.waiting, "the own table");
