@@ -542,7 +542,7 @@ await check("a share link replays the session with its own table; the shipped on
   });
 
 // Space on the focused file chooser opens it. Headless Chromium now and then lets one press go by
-// without opening it (about 1 in 25 in a loop of fresh pages); the next press opens it.
+// without opening it (10 of 125 presses in loops of fresh pages); the next press opened it.
 async function chooserOpenedBySpace(page) {
   for (let tries = 1; ; tries++) {
     try {
