@@ -541,18 +541,13 @@ await check("a share link replays the session with its own table; the shipped on
     await page.close();
   });
 
-// Space on the focused file chooser opens it. Headless Chromium now and then lets one press go by
-// without opening it (10 of 125 presses in loops of fresh pages); the next press opened it.
+// Space on the focused file chooser opens it. The key is held 50 ms, as a person holds it: a
+// press with no time between key down and key up left the chooser shut in 15 of 150 tries in
+// loops of fresh pages, held 50 ms in none of 100.
 async function chooserOpenedBySpace(page) {
-  for (let tries = 1; ; tries++) {
-    try {
-      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }),
-                                           page.keyboard.press("Space")]);
-      return chooser;
-    } catch (error) {
-      if (tries === 3) throw error;
-    }
-  }
+  const [chooser] = await Promise.all([page.waitForFileChooser(),
+                                       page.keyboard.press("Space", { delay: 50 })]);
+  return chooser;
 }
 
 await check("keyboard only: every control in order, a table loaded, an example, a session",
