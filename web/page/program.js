@@ -113,8 +113,8 @@ function transcriptBytes() {
   return bytes;
 }
 
-// The panel's reports, drawn at most once per frame and once per PANEL_DRAW_MS, the latest of
-// each kind: rebuilding the panel costs far more than a typed command.
+// The panel's reports, drawn at most once per frame and once per PANEL_DRAW_MS: the list's
+// changes gathered, a reaction's explanation (rebuilt whole) only the latest.
 function report(state, kind, data) {
   if (kind === "list") data = takeListChange(data);
   state.record.panel[kind] = data;
