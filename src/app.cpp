@@ -106,7 +106,7 @@ void show(const Molvane::chemical_list& chemicals) {
   // Entries without a name are never listed, so only the live ones are walked.
   for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
     const chemical_view c = chemicals.at(p);
-    if (c.count >= 1) out_line(c.name, '\t', c.count);
+    if (Molvane::chemical_list::is_listed(c.count)) out_line(c.name, '\t', c.count);
   }
 }
 

@@ -182,11 +182,11 @@ void Molvane::chemical_list::clear() {
 
 void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
   entry_slot& entry = slots_[p.slot()];
-  const bool was_listed = entry.count >= 1;
+  const bool was_listed = is_listed(entry.count);
   entry.count = saturating_add(entry.count, delta);
-  const bool is_listed = entry.count >= 1;
-  if (was_listed == is_listed || !is_live(p.slot())) return;
-  if (is_listed) {
+  const bool now_listed = is_listed(entry.count);
+  if (was_listed == now_listed || !is_live(p.slot())) return;
+  if (now_listed) {
     ++listed_count_;
   } else {
     --listed_count_;
@@ -253,7 +253,7 @@ void Molvane::chemical_list::index(std::uint32_t s) {
     return;
   }
   link_live_at_back(s);
-  if (slots_[s].count >= 1) ++listed_count_;
+  if (is_listed(slots_[s].count)) ++listed_count_;
   if (by_value_ != nullptr) by_value_->insert(record_at(s).electronegativity, as_indexed(s));
   join_same_name(s);
 }
@@ -264,7 +264,7 @@ void Molvane::chemical_list::unindex(std::uint32_t s) {
     return;
   }
   unlink_live(s);
-  if (slots_[s].count >= 1) --listed_count_;
+  if (is_listed(slots_[s].count)) --listed_count_;
   if (by_value_ != nullptr) {
     by_value_->erase(record_at(s).electronegativity, s, slots_[s].id);
   }

@@ -125,6 +125,8 @@ class Molvane::chemical_list {
   std::size_t live_size() const { return live_size_; }
   // Number of entries show lists: a name that is not empty and a count of at least 1.
   std::size_t listed_count() const { return listed_count_; }
+  // Whether show lists a live entry of this count.
+  static bool is_listed(std::int32_t count) { return count >= 1; }
 
   // Appends a copy of c at the back.
   void push_back(const chemical& c);

@@ -304,9 +304,9 @@ void line_editor::write_hint(const std::string& hint) const {
 
 std::vector<std::string> line_editor::shown_names(const Molvane::chemical_list& chemicals) {
   std::vector<std::string> names;
-  for (auto p = chemicals.front(); p != nullptr; p = chemicals.next(p)) {
+  for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
     const chemical_view entry = chemicals.at(p);
-    if (!entry.name.empty() && entry.count >= 1) names.push_back(entry.name);
+    if (Molvane::chemical_list::is_listed(entry.count)) names.push_back(entry.name);
   }
   return names;
 }

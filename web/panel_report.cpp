@@ -129,7 +129,7 @@ panel_report::list_change panel_report::update_rows(const Molvane::chemical_list
   const std::size_t wanted = std::min(kListed, change.named);
   for (auto p = chemicals.front_live(); p != nullptr && at < wanted; p = chemicals.next_live(p)) {
     const chemical_view c = chemicals.at(p);
-    if (c.count < 1) continue;
+    if (!Molvane::chemical_list::is_listed(c.count)) continue;
     if (at == rows_.size()) rows_.emplace_back();
     list_row& row = rows_[at];
     // Compared bit for bit, so that a NaN value counts as unchanged.
