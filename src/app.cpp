@@ -74,7 +74,7 @@ void write_banner() {
 }
 
 constexpr const char* kUsage[] = {
-    "Usage: molvane [-noprompt] [--help] [--version]",
+    "Usage: molvane [-noprompt] [--explain] [--help] [--version]",
     "Simulate simple chemical bonding: enter chemicals as formulas with a quantity, list and",
     "remove them, and react them towards a target chemical; every step is traced.",
     "",
@@ -82,6 +82,8 @@ constexpr const char* kUsage[] = {
     "session for the list of commands.",
     "",
     "  -noprompt   do not write the \"molvane> \" prompt (for sessions piped in)",
+    "  --explain   explain each reaction on standard error: every formation with the",
+    "              electronegativities, their difference d and its band, then the outcome",
     "  --help      show this help and exit",
     "  --version   show the version and exit",
     "",
@@ -152,6 +154,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
       parsed.noprompt = true;
     } else if (i == 0) {
       continue;
+    } else if (argument == "--explain") {
+      parsed.explain = true;
     } else if (argument == "--help" || argument == "--version") {
       if (parsed.wanted == command_line::request::session) {
         parsed.wanted =

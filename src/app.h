@@ -39,6 +39,8 @@ struct command_line {
   request wanted = request::session;
   // -noprompt anywhere, the program's own name included.
   bool noprompt = false;
+  // --explain anywhere: each reaction is explained on standard error.
+  bool explain = false;
   // The arguments a session ignores, in order; each is warned about.
   std::vector<std::string> ignored;
 };

@@ -1,5 +1,10 @@
+// The program without line editing; --explain adds the guide's explainer.
 #include "app.h"
+#include "explainer.h"
 
 int main(int argc, char** argv) {
-  return molvane::run_program(argc, argv, {});
+  molvane::explainer explainer;
+  molvane::front_end front;
+  if (molvane::parse_command_line(argc, argv).explain) front.observer = &explainer;
+  return molvane::run_program(argc, argv, front);
 }

@@ -129,24 +129,4 @@ std::string shown_in_list(std::string_view candidate) {
   return shown;
 }
 
-std::string_view continuation_prompt(word_kind awaited) {
-  switch (awaited) {
-    case word_kind::formula:
-      return "input: formula> ";
-    case word_kind::count:
-      return "input: count> ";
-    case word_kind::removed_name:
-      return "remove: name> ";
-    case word_kind::react_target:
-      return "react: target> ";
-    case word_kind::react_name:
-      return "react: more names, or end> ";
-    case word_kind::topic:
-      return "help: topic> ";
-    case word_kind::command:
-      break;
-  }
-  return "";
-}
-
 }  // namespace molvane

@@ -30,10 +30,6 @@ bool blank_after(word_kind awaited, std::string_view line_before, const std::str
 // cannot drive the terminal.
 std::string shown_in_list(std::string_view candidate);
 
-// What the editor shows when the program reads the rest of a command from a new line without a
-// prompt of its own; empty for a command word, which has the program's prompt.
-std::string_view continuation_prompt(word_kind awaited);
-
 }  // namespace molvane
 
 #endif  // MOLVANE_TERMINAL_COMPLETION_H_

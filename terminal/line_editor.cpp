@@ -120,11 +120,9 @@ line_editor::line_editor() {
   dim_hints_ = std::getenv("NO_COLOR") == nullptr && term != nullptr && *term != '\0' &&
                std::string_view(term) != "dumb";
   hold_prompts(true);
-  watch_words(this);
 }
 
 line_editor::~line_editor() {
-  watch_words(nullptr);
   hold_prompts(false);
   el_end(editor_);
   history_end(history_);
@@ -134,36 +132,6 @@ void line_editor::session_started(const Molvane::chemical_list& chemicals,
                                   const Molvane::element_map& elements) {
   chemicals_ = &chemicals;
   elements_ = &elements;
-  hints_ = std::make_unique<hint_rules>(elements);
-}
-
-void line_editor::command_done(const Molvane::chemical_list& chemicals) {
-  if (hints_shown_ && hints_ != nullptr) {
-    for (const std::string& hint : hints_->after_command(words_, chemicals)) write_hint(hint);
-    if (!dropped_.empty()) write_hint(dropped_hint(dropped_));
-  }
-  words_.clear();
-  dropped_.clear();
-}
-
-void line_editor::reaction_started(const std::string& /*target*/) {
-  if (chemicals_ == nullptr) return;
-  listed_before_reaction_ = shown_names(*chemicals_);
-  std::sort(listed_before_reaction_.begin(), listed_before_reaction_.end());
-}
-
-void line_editor::reaction_ended(const reaction_outcome& outcome) {
-  // Only what show listed: an emptied entry going unseen changes nothing on screen.
-  for (const std::string_view name : outcome.dropped) {
-    if (std::binary_search(listed_before_reaction_.begin(), listed_before_reaction_.end(), name)) {
-      dropped_.emplace_back(name);
-    }
-  }
-  listed_before_reaction_.clear();
-}
-
-void line_editor::word_read(word_kind kind, const std::string& word) {
-  words_.push_back({kind, word});
 }
 
 std::vector<std::string> line_editor::candidates(const std::string& line_before,
@@ -236,16 +204,7 @@ const std::string& line_editor::prompt() const {
 }
 
 bool line_editor::next_line(std::string& line) {
-  prompt_ = take_held_prompt();
-  const word_kind awaited = awaited_word();
-  if (!prompt_.empty()) {
-    program_prompt_ = prompt_;
-    program_prompt_kind_ = awaited;
-  } else if (awaited == program_prompt_kind_) {
-    prompt_ = program_prompt_;
-  } else {
-    prompt_ = continuation_prompt(awaited);
-  }
+  prompt_ = prompts_.next(take_held_prompt(), awaited_word());
   el_resize(editor_);
   for (;;) {
     struct sigaction on_interrupt {};
@@ -299,16 +258,8 @@ void line_editor::remember(const std::string& line) {
 }
 
 void line_editor::write_hint(const std::string& hint) const {
-  err_line(dim_hints_ ? "\x1b[2m" + hint + "\x1b[0m" : hint);
-}
-
-std::vector<std::string> line_editor::shown_names(const Molvane::chemical_list& chemicals) {
-  std::vector<std::string> names;
-  for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
-    const chemical_view entry = chemicals.at(p);
-    if (Molvane::chemical_list::is_listed(entry.count)) names.push_back(entry.name);
-  }
-  return names;
+  const std::string shown = shown_in_list(hint);
+  err_line(dim_hints_ ? "\x1b[2m" + shown + "\x1b[0m" : shown);
 }
 
 }  // namespace molvane

@@ -1,19 +1,37 @@
-// The program with line editing: at a terminal, standard input is read through libedit;
-// otherwise it runs exactly as the plain program.
+// The program with line editing: at a terminal, standard input is read through libedit and hints
+// follow the commands; otherwise it runs exactly as the plain program. --explain adds the guide's
+// explainer either way.
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 #include "app.h"
+#include "command_guide.h"
+#include "explainer.h"
 #include "line_editor.h"
+#include "session_observers.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<molvane::line_editor> editor;
+  std::unique_ptr<molvane::command_guide> guide;
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
     editor = std::make_unique<molvane::line_editor>();
+    if (editor->shows_hints()) {
+      guide = std::make_unique<molvane::command_guide>(
+          [&editor](const std::string& hint) { editor->write_hint(hint); });
+    }
   }
+  molvane::explainer explainer;
+  molvane::session_observers observers;
+  observers.add(editor.get());
+  if (molvane::parse_command_line(argc, argv).explain) observers.add(&explainer);
+  observers.add(guide.get());
+  molvane::watch_words(guide.get());
   molvane::front_end front;
   front.input = editor.get();
-  front.observer = editor.get();
-  return molvane::run_program(argc, argv, front);
+  front.observer = observers.combined();
+  const int status = molvane::run_program(argc, argv, front);
+  molvane::watch_words(nullptr);
+  return status;
 }

@@ -96,6 +96,11 @@ TEST(CommandLine, FirstOfHelpAndVersionDecidesAndOtherArgumentsAreIgnored) {
     EXPECT_EQ(parsed.noprompt, c.noprompt) << shown;
     EXPECT_EQ(parsed.ignored, c.ignored) << shown;
   }
+  const char* explained[] = {"molvane", "--explain", "--Explain", "-explain"};
+  const command_line with_explain = parse_command_line(4, explained);
+  EXPECT_TRUE(with_explain.explain);
+  EXPECT_EQ(with_explain.ignored, (std::vector<std::string>{"--Explain", "-explain"}));
+  EXPECT_FALSE(parse_command_line(1, explained).explain);
 }
 
 // One command word with what stdin holds after it, and what the interpreter writes.

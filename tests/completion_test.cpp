@@ -80,10 +80,6 @@ TEST_F(completion_test, KeepsWhatEnterDoesAndWhatTheTerminalShows) {
       {"\xc3\xa9", "\xc3\xa9"},
   };
   for (const auto& [candidate, expected] : shown) EXPECT_EQ(shown_in_list(candidate), expected);
-  EXPECT_EQ(continuation_prompt(word_kind::removed_name), "remove: name> ");
-  EXPECT_EQ(continuation_prompt(word_kind::react_name), "react: more names, or end> ");
-  EXPECT_EQ(continuation_prompt(word_kind::topic), "help: topic> ");
-  EXPECT_EQ(continuation_prompt(word_kind::command), "");
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ case "$case_name" in
   typed_non_ascii_is_kept)
     launch="LC_ALL=C.UTF-8 '$program'"
     ;;
+  explain_at_the_terminal)
+    launch="'$program' --explain"
+    ;;
   completion_list_escapes_control_bytes)
     printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Title","X\033]2;pwned\007","1.00"\n' >"$work/elements.csv"
     ;;
@@ -255,7 +258,7 @@ SCREEN
   hint_on_a_name_not_in_canonical_form)
     type_keys '^molvane>$' 'input NaCl 1' Enter
     type_keys '^molvane>$' 'remove NaCl' Enter
-    screen | tail -n 3 | head -n 2 | diff - <(printf 'chemcial not found...\nhint: the list stores NaCl as ClNa\n') ||
+    screen | tail -n 3 | head -n 2 | diff - <(printf 'chemcial not found...\nhint: the list stores NaCl as ClNa; write it so: remove ClNa\n') ||
       fail "no hint on NaCl"
     ;;
   hint_on_a_misspelt_command)
@@ -267,6 +270,34 @@ SCREEN
     type_keys '^molvane>$' 'react H2O H O end' Enter
     screen | grep -qx 'hint: react dropped what it was not given: Na, Cl, He and 1 more' ||
       fail "no hint on what react dropped"
+    ;;
+  hint_on_a_target_not_written_as_stored)
+    # The salt session: ClNa forms at once, but NaCl as written never does.
+    type_keys '^molvane>$' 'input Na 2' Enter 'input Cl 2' Enter
+    type_keys '^molvane>$' 'react NaCl Na Cl end' Enter
+    screen | tail -n 3 | head -n 2 | diff - <(printf '%s\n' \
+      'hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end' \
+      'hint: ClNa — NaCl as stored — was formed at formation 1; the target must be written as stored') ||
+      fail "no hints on the target NaCl"
+    ;;
+  hints_never_point_the_wrong_way)
+    # W, At and Er are symbols, but water is a name; show is a command; iron has a symbol.
+    type_keys '^molvane>$' 'input water 2' Enter
+    type_keys '^molvane>$' 'input show 1' Enter
+    type_keys '^molvane>$' 'input iron 1' Enter
+    screen | grep '^hint: ' | diff - <(printf '%s\n' \
+      "hint: no element symbol in 'water'" \
+      'hint: show is a command; input wanted a formula here' \
+      "hint: no element symbol in 'iron' (the symbol of Iron is Fe)") ||
+      fail "the hints differ"
+    ;;
+  explain_at_the_terminal)
+    type_keys '^molvane>$' 'input H 2 input O 1 react H2O H O end' Enter
+    screen | grep -E '^[0-9]+\. |^Target ' | diff - <(printf '%s\n' \
+      '1. H (2.20) + O (3.44): d = 1.24, polar covalent (0.5 < d < 2.1) → HO (5.64)' \
+      '2. H (2.20) + HO (5.64): d = 3.44, ionic (d > 2.0) → H2O (2.20)  ★ target' \
+      'Target H2O reached after 2 formations.') ||
+      fail "the reaction was not explained"
     ;;
   *)
     fail "unknown case $case_name"

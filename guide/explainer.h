@@ -1,0 +1,44 @@
+// Explains each reaction on standard error as it runs: a line for every formation, with the
+// electronegativities, d and the band, and after the command the outcome. Standard output is left
+// as it is; a line that cannot be worked out (memory running out) is left out.
+#ifndef MOLVANE_GUIDE_EXPLAINER_H_
+#define MOLVANE_GUIDE_EXPLAINER_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "explanation.h"
+#include "reaction_story.h"
+#include "simulator.h"
+
+namespace molvane {
+
+class explainer : public session_observer {
+ public:
+  // Writes the outcome of the reaction the command ran, if it ran one.
+  void command_done(const Molvane::chemical_list& chemicals) override;
+  void reaction_started(const std::string& target) override;
+  // Keeps the first chemicals named, which the list holds again if the target is missed.
+  void reaction_list_built(const Molvane::chemical_list& working) override;
+  // Writes the formation's line.
+  void formed(const formation& step) override;
+  // Keeps what the outcome tells.
+  void reaction_ended(const reaction_outcome& outcome) override;
+
+ private:
+  // The lines of the outcome.
+  std::vector<std::string> outcome_lines() const;
+
+  reaction_story story_;
+  bool outcome_due_ = false;
+  bool reached_ = false;
+  std::vector<named_entry> first_named_;
+  std::size_t records_ = 0;
+  std::vector<std::string> first_dropped_;
+  std::size_t dropped_count_ = 0;
+};
+
+}  // namespace molvane
+
+#endif  // MOLVANE_GUIDE_EXPLAINER_H_

@@ -1,0 +1,118 @@
+#include "explanation.h"
+
+#include <string>
+#include <vector>
+
+#include "explainer.h"
+#include "number_text.h"
+#include "test_support.h"
+
+namespace molvane::testing {
+namespace {
+
+TEST(NumberText, WritesNumbersAsThePagesScriptDoes) {
+  // Expected texts as the page's script gives them (value: two decimals when six significant
+  // digits say no more; difference: six significant digits). Ties at the last digit go up there,
+  // where the C library rounds them to even.
+  struct number_case {
+    double x;
+    const char* value;
+    const char* difference;
+  };
+  const std::vector<number_case> cases = {
+      {2.2 + 3.44, "5.64", "5.64"},
+      {3.44 - 2.2, "1.24", "1.24"},
+      {0, "0.00", "0"},
+      {-0.0, "0.00", "0"},
+      {8.25, "8.25", "8.25"},
+      {33.8, "33.80", "33.8"},
+      {0.125, "0.125", "0.125"},
+      {2.675, "2.675", "2.675"},
+      {123456.5, "123457", "123457"},
+      {1234565000, "1234570000", "1234570000"},
+      {12345.125, "12345.1", "12345.1"},
+      {1e-7, "1e-7", "1e-7"},
+      {0.0000015, "0.0000015", "0.0000015"},
+      {-0.001, "-0.001", "-0.001"},
+      {1e21, "1e+21", "1e+21"},
+      {123456789012345680000.0, "123457000000000000000", "123457000000000000000"},
+      {1.7976931348623157e308, "1.79769e+308", "1.79769e+308"},
+      {0.1 + 0.2, "0.30", "0.3"},
+      {2.0, "2.00", "2"},
+  };
+  for (const number_case& c : cases) {
+    EXPECT_EQ(value_text(c.x), c.value) << c.x;
+    EXPECT_EQ(difference_text(c.x), c.difference) << c.x;
+  }
+  EXPECT_EQ(value_text(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(difference_text(std::numeric_limits<double>::quiet_NaN()), "nan");
+  EXPECT_EQ(grouped(0), "0");
+  EXPECT_EQ(grouped(999), "999");
+  EXPECT_EQ(grouped(1000), "1,000");
+  EXPECT_EQ(grouped(-1234567), "-1,234,567");
+  EXPECT_EQ(counted(1, "pair", "pairs"), "1 pair");
+  EXPECT_EQ(counted(100000, "pair", "pairs"), "100,000 pairs");
+}
+
+TEST(Explanation, TellsTheOutcomeAsThePanelDoes) {
+  EXPECT_EQ(outcome_text("H2O", true, 3), "Target H2O reached after 3 formations.");
+  EXPECT_EQ(outcome_text("H2", true, 0), "Target H2 was already in the list.");
+  EXPECT_EQ(outcome_text("NaCl", false, 1),
+            "unable to react: the list is back to the chemicals named (1 formation did not form "
+            "NaCl).");
+  EXPECT_EQ(back_text({{"Na", 2}, {"Cl", 2}}, 2), "Back in the list: Na 2, Cl 2.");
+  EXPECT_EQ(back_text({{"A", 1}}, 1021), "Back in the list: A 1, and 1,020 more.");
+  EXPECT_EQ(back_text({}, 0), "No chemical was named: the list is empty.");
+  EXPECT_EQ(dropped_text({}, 0), "No chemical was dropped: every entry of the list was named.");
+  EXPECT_EQ(dropped_text({"Xe", "He"}, 5),
+            "Dropped from the list because not named: Xe, He, and 3 more.");
+  EXPECT_EQ(stored_target_text("NaCl", "ClNa", 1),
+            "ClNa — NaCl as stored — was formed at formation 1; the target must be written as "
+            "stored");
+}
+
+using explainer_test = console_test;
+
+TEST_F(explainer_test, WritesEveryFormationAndTheOutcomeOnStandardErrorOnly) {
+  const Molvane::element_map elements =
+      make_elements({{"H", 2.2}, {"O", 3.44}, {"C", 2.55}, {"S", 2.58}, {"Xe", 2.6}});
+  const auto run = [&](session_observer* observer) {
+    simulator = Molvane();
+    simulator.observer = observer;
+    Molvane::chemical_list list;
+    Molvane::element_map table = elements;
+    bool quit = false;
+    feed(
+        "input H 4 input O 2 input C 1 input S 1 input Xe 1 react H2O H O C S end "
+        "react H2O H2O end react X H2O end");
+    forget_output();
+    forget_errors();
+    std::string word;
+    while (read_word(word, word_kind::command)) {
+      simulator.process_menu_choice(list, word, quit, table);
+      if (observer != nullptr) observer->command_done(list);
+    }
+    return printed();
+  };
+  explainer explain;
+  const std::string explained = run(&explain);
+  const std::string errors = printed_errors();
+  EXPECT_EQ(explained, run(nullptr));
+  EXPECT_EQ(errors,
+            "1. H (2.20) + O (3.44): d = 1.24, polar covalent (0.5 < d < 2.1) → HO (5.64)\n"
+            "2. H (2.20) + O (3.44): d = 1.24, polar covalent (0.5 < d < 2.1) → HO (5.64)\n"
+            "3. C (2.55) + S (2.58): d = 0.03, covalent (d < 0.2) → CS (5.13)\n"
+            "4. HO (5.64) + CS (5.13): d = 0.51, polar covalent (0.5 < d < 2.1) → CHOS (10.77)\n"
+            "5. H (2.20) + HO (5.64): d = 3.44, ionic (d > 2.0) → H2O (2.20)  ★ target\n"
+            "Target H2O reached after 5 formations.\n"
+            "Dropped from the list because not named: Xe.\n"
+            "Target H2O was already in the list.\n"
+            "Dropped from the list because not named: H, CHOS.\n"
+            "unable to react: the list is back to the chemicals named (0 formations did not form "
+            "X).\n"
+            "Back in the list: H2O 1.\n"
+            "No chemical was dropped: every entry of the list was named.\n");
+}
+
+}  // namespace
+}  // namespace molvane::testing
