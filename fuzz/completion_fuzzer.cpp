@@ -11,33 +11,14 @@
 #include <vector>
 
 #include "completion.h"
+#include "input_sections.h"
 
 namespace {
 
+using molvane::fuzzing::lines;
+using molvane::fuzzing::parts;
+
 constexpr int kWordKinds = static_cast<int>(molvane::word_kind::topic) + 1;
-
-// The parts of text between lines "%%"; the last part takes the rest.
-std::vector<std::string_view> parts(std::string_view text, std::size_t most) {
-  std::vector<std::string_view> found;
-  while (found.size() + 1 < most) {
-    const std::size_t separator = text.find("\n%%\n");
-    if (separator == std::string_view::npos) break;
-    found.push_back(text.substr(0, separator));
-    text.remove_prefix(separator + 4);
-  }
-  found.push_back(text);
-  return found;
-}
-
-std::vector<std::string> lines(std::string_view text) {
-  std::vector<std::string> found;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    found.emplace_back(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return found;
-}
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -63,14 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   molvane::Molvane::chemical_list chemicals;
-  if (sections.size() > 2) {
-    for (const std::string& name : lines(sections[1])) {
-      molvane::Molvane::chemical chemical;
-      chemical.name = name;
-      chemical.count = static_cast<std::int32_t>(name.size() % 3);
-      chemicals.push_back(chemical);
-    }
-  }
+  if (sections.size() > 2) chemicals = molvane::fuzzing::list_of(sections[1]);
 
   // The word at the cursor runs back from it to the nearest blank.
   const std::size_t cursor = data[1] % (typed.size() + 1);

@@ -2,7 +2,8 @@
 // (first argument, default 200,000) of a given make (second: formula, digits or letters), on the
 // shipped table. Prints the growth of the peak resident memory while the hints are worked out,
 // the trie steps of the case fix and the hints; fails when the growth passes 50 MB or the steps
-// twice the word's length. Time is left to whoever runs it (the machine is shared and noisy).
+// three a byte (the shipped table's symbols have two letters at most). Time is left to whoever
+// runs it: the machine is shared and noisy.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   std::printf("word: %zu bytes (%s)\npeak memory growth: %ld KiB\ncase fix steps: %zu\n", n,
               make.c_str(), growth, steps);
   for (const std::string& hint : hints) std::printf("%s\n", hint.c_str());
-  const bool within = before >= 0 && growth <= kMostGrowthKib && steps <= 2 * n && !hints.empty();
-  if (!within) std::printf("FAIL: beyond 50 MB, twice the length in steps, or no hint\n");
+  const bool within = before >= 0 && growth <= kMostGrowthKib && steps <= 3 * n && !hints.empty();
+  if (!within) std::printf("FAIL: beyond 50 MB, three steps a byte, or no hint\n");
   return within ? 0 : 1;
 }

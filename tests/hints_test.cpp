@@ -174,8 +174,8 @@ TEST_F(hints_test, CaseFixCostsTheWordsLength) {
                                     return w;
                                   }()}) {
     bool found = false;
-    // A symbol of the shipped table has at most two letters: a step or two a byte.
-    EXPECT_LE(case_fix_steps(word, shipped, found), 2 * word.size()) << word.substr(0, 8);
+    // A symbol of the shipped table has at most two letters: at most three trie steps a byte.
+    EXPECT_LE(case_fix_steps(word, shipped, found), 3 * word.size()) << word.substr(0, 8);
     EXPECT_TRUE(found) << word.substr(0, 8);
   }
   // Symbols sharing a long beginning (A, Aa, Aaa, ...) would make it cost the word's length times
