@@ -1,16 +1,16 @@
 #include "number_text.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 namespace molvane {
 
 namespace {
 
 // Room for every digit of a double's exact value (767 significant digits at most) and more.
-constexpr std::size_t kExactRoom = 1200;
+constexpr int kExactDigits = 1000;
 
 // Adds one unit in the last place to a text of decimal digits (a point may stand among them).
 void add_last_unit(std::string& digits) {
@@ -25,26 +25,42 @@ void add_last_unit(std::string& digits) {
   digits.insert(digits.begin(), '1');
 }
 
-double read_number(std::string_view text) {
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+// printf's formatting of x, rounded to the nearest: the browser build's library has no to_chars
+// for doubles.
+std::string printed(const char* format, int precision, double x) {
+  std::string text(static_cast<std::size_t>(kExactDigits) + 400, '\0');
+  const int length = std::snprintf(text.data(), text.size(), format, precision, x);
+  text.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return text;
+}
+
+// Takes one unit from the last place of such a text; false when its first digit would become 0.
+bool take_last_unit(std::string& digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] == '.') continue;
+    if (digits[i] != '0') {
+      --digits[i];
+      return digits[0] != '0';
+    }
+    digits[i] = '9';
+  }
+  return false;
+}
+
+double read_number(const std::string& text) {
+  return std::strtod(text.c_str(), nullptr);
 }
 
 // Whether a (not negative) lies exactly halfway between two values of six significant digits.
-// Such a value has exactly seven, the last a 5.
+// Such a value has exactly seven, the last a 5; seven is set to them.
 bool halfway_at_six_digits(double a, std::string& seven) {
-  char text[kExactRoom];
-  seven.assign(text,
-               std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 6).ptr);
+  seven = printed("%.*e", 6, a);
   if (seven[7] != '5') return false;
-  const std::string_view exact(
-      text, std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 1000).ptr);
-  return exact.substr(8, exact.find('e') - 8).find_first_not_of('0') == std::string_view::npos;
+  const std::string exact = printed("%.*e", kExactDigits, a);
+  return exact.find_first_not_of('0', 8) == exact.find('e');
 }
 
-// x to six significant digits, read back; a tie goes away from zero, as the script rounds it
-// (the library would round it to even).
+// x to six significant digits, read back; a tie goes away from zero, as the script rounds it.
 double six_digits(double x) {
   if (x == 0) return 0;
   const double a = std::fabs(x);
@@ -61,9 +77,7 @@ double six_digits(double x) {
     }
     rounded = read_number(digits + "e" + std::to_string(exponent - 5));
   } else {
-    char text[64];
-    rounded = read_number(std::string_view(
-        text, std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 5).ptr));
+    rounded = read_number(printed("%.*e", 5, a));
   }
   return x < 0 ? -rounded : rounded;
 }
@@ -71,17 +85,50 @@ double six_digits(double x) {
 // a (not negative, below 1e21) with two decimals; a tie goes up, as the script rounds it. A tie
 // is a value of three decimals ending in 5, which as a double is an odd number of eighths.
 std::string two_decimals(double a) {
-  char text[kExactRoom];
   const double eighths = a * 8;
   if (std::floor(eighths) == eighths && std::fmod(eighths, 2.0) == 1.0) {
-    std::string digits(text,
-                       std::to_chars(text, text + sizeof text, a, std::chars_format::fixed, 3).ptr);
+    std::string digits = printed("%.*f", 3, a);
     digits.pop_back();
     add_last_unit(digits);
     return digits;
   }
-  return std::string(text,
-                     std::to_chars(text, text + sizeof text, a, std::chars_format::fixed, 2).ptr);
+  return printed("%.*f", 2, a);
+}
+
+// The shortest digits that read back as x (positive, finite), the nearest to x among them, and
+// the power of ten of the first: x is about 0.d1d2... times 10^(power + 1).
+std::string shortest_digits(double x, int& power) {
+  // Seventeen digits always read back, so the loop ends by then.
+  for (int precision = 0;; ++precision) {
+    // printf gives the nearest text of this length; where the doubles' spacing changes (at a
+    // power of two) a neighbour of it may read back when it does not.
+    const std::string nearest = printed("%.*e", precision, x);
+    const std::size_t e = nearest.find('e');
+    std::string best;
+    for (int step : {0, 1, -1}) {
+      std::string mantissa = nearest.substr(0, e);
+      if (step == 1) add_last_unit(mantissa);
+      if (step == -1 && !take_last_unit(mantissa)) continue;
+      if (read_number(mantissa + nearest.substr(e)) == x) {
+        best = mantissa + nearest.substr(e);
+        break;
+      }
+    }
+    if (!best.empty()) {
+      power = std::atoi(best.c_str() + best.find('e') + 1);
+      std::string digits;
+      for (const char c : best.substr(0, best.find('e'))) {
+        if (c != '.') digits += c;
+      }
+      // A unit added to 9.99 gives 10.0: one digit more, and one power up.
+      if (digits.size() > static_cast<std::size_t>(precision) + 1) {
+        digits.pop_back();
+        ++power;
+      }
+      while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+      return digits;
+    }
+  }
 }
 
 // The texts the page's report gives for values that are not numbers.
@@ -97,17 +144,9 @@ std::string script_number(double x) {
   if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
   if (x == 0) return "0";
   if (x < 0) return "-" + script_number(-x);
-  char text[64];
-  const std::string_view shortest(
-      text, std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr);
-  const std::size_t e = shortest.find('e');
-  std::string digits(shortest.substr(0, 1));
-  if (e > 1) digits += shortest.substr(2, e - 2);
-  // The value is 0.digits times 10^n.
   int power = 0;
-  // from_chars takes no plus sign.
-  const std::size_t power_digits = e + (shortest[e + 1] == '+' ? 2 : 1);
-  std::from_chars(shortest.data() + power_digits, shortest.data() + shortest.size(), power);
+  const std::string digits = shortest_digits(x, power);
+  // The value is 0.digits times 10^n.
   const int n = power + 1;
   const int k = static_cast<int>(digits.size());
   if (k <= n && n <= 21) return digits + std::string(static_cast<std::size_t>(n - k), '0');

@@ -1,6 +1,9 @@
 #include "explanation.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explainer.h"
@@ -44,6 +47,17 @@ TEST(NumberText, WritesNumbersAsThePagesScriptDoes) {
     EXPECT_EQ(value_text(c.x), c.value) << c.x;
     EXPECT_EQ(difference_text(c.x), c.difference) << c.x;
   }
+  // The script's String(x), the shortest digits that read back: at a power of two printf's
+  // nearest digits may not, where a neighbour does.
+  const std::vector<std::pair<double, const char*>> shortest = {
+      {std::ldexp(1.0, -1017), "7.120236347223045e-307"},
+      {std::ldexp(1.0, -808), "5.858190679279809e-244"},
+      {123e-20, "1.23e-18"},
+      {0.000001, "0.000001"},
+      {1.5e-7, "1.5e-7"},
+      {9007199254740992.0, "9007199254740992"},
+  };
+  for (const auto& [x, text] : shortest) EXPECT_EQ(script_number(x), text) << x;
   EXPECT_EQ(value_text(std::numeric_limits<double>::infinity()), "inf");
   EXPECT_EQ(difference_text(std::numeric_limits<double>::quiet_NaN()), "nan");
   EXPECT_EQ(grouped(0), "0");
