@@ -12,7 +12,6 @@ namespace molvane {
 namespace {
 
 constexpr std::int32_t kCountMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kCountMin = std::numeric_limits<std::int32_t>::min();
 
 bool is_lower(char c) {
   return c >= 'a' && c <= 'z';
@@ -30,48 +29,57 @@ std::int32_t append_digit(std::int32_t subscript, char digit) {
 
 }  // namespace
 
+// Symbols are one byte and at most one lower-case letter after it, so each has a number in a
+// table of 256 x 27, and numbers in increasing order are symbols in byte order: totals are summed
+// in the table, and only the symbols met are sorted.
 std::string canonical_formula(const std::string& name) {
   if (name.empty()) return name;
-  // Totals by symbol, kept sorted in byte order. Symbols are one or two bytes, so they are
-  // views into the name; a formula has few distinct symbols, so a sorted vector beats a map.
-  // The vector is reused across calls: this runs three times for every formation.
-  static std::vector<std::pair<std::string_view, std::int32_t>> totals;
-  totals.clear();
+  constexpr std::size_t kSecondLetters = 27;
+  constexpr std::int32_t kUnseen = -1;
+  // Reused across calls (this runs three times for every new pair of reactants); each call leaves
+  // the totals it touched unseen again. Nothing is allocated between the first total touched and
+  // the last one reset, so running out of memory cannot leave a stale total behind.
+  static std::vector<std::int32_t> totals(256 * kSecondLetters, kUnseen);
+  static std::vector<std::uint16_t> seen = [] {
+    std::vector<std::uint16_t> symbols;
+    symbols.reserve(totals.size());
+    return symbols;
+  }();
+  seen.clear();
+  std::string canonical;
+  canonical.reserve(name.size() + 8);
   const std::string_view text = name;
   std::size_t i = 0;
   while (i < text.size()) {
     // A symbol is any byte plus at most one lower-case letter; its digits are its subscript.
-    const std::size_t start = i++;
-    if (i < text.size() && is_lower(text[i])) ++i;
-    const std::string_view symbol = text.substr(start, i - start);
+    std::size_t symbol = static_cast<unsigned char>(text[i++]) * kSecondLetters;
+    if (i < text.size() && is_lower(text[i]))
+      symbol += static_cast<std::size_t>(text[i++] - 'a') + 1;
     std::int32_t subscript = 1;
     if (i < text.size() && is_digit(text[i])) {
       subscript = 0;
       while (i < text.size() && is_digit(text[i])) subscript = append_digit(subscript, text[i++]);
     }
-    auto at =
-        std::lower_bound(totals.begin(), totals.end(), symbol,
-                         [](const auto& entry, std::string_view s) { return entry.first < s; });
-    if (at == totals.end() || at->first != symbol) at = totals.insert(at, {symbol, 0});
-    at->second = saturating_add(at->second, subscript);
+    std::int32_t& total = totals[symbol];
+    if (total == kUnseen) {
+      total = 0;
+      seen.push_back(static_cast<std::uint16_t>(symbol));
+    }
+    total = saturating_add(total, subscript);
   }
-  std::string canonical;
-  canonical.reserve(name.size() + 8);
+  std::sort(seen.begin(), seen.end());
   char digits[16];
-  for (const auto& [symbol, total] : totals) {
+  for (const std::uint16_t symbol : seen) {
+    const std::int32_t total = std::exchange(totals[symbol], kUnseen);
     if (total <= 0) continue;
-    canonical += symbol;
+    // The canonical form is never longer than the formula, so the reserved room holds it.
+    canonical += static_cast<char>(symbol / kSecondLetters);
+    if (symbol % kSecondLetters != 0)
+      canonical += static_cast<char>('a' + symbol % kSecondLetters - 1);
     if (total > 1)
       canonical.append(digits, std::to_chars(digits, digits + sizeof digits, total).ptr);
   }
   return canonical;
-}
-
-std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
-  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  if (sum > kCountMax) return kCountMax;
-  if (sum < kCountMin) return kCountMin;
-  return static_cast<std::int32_t>(sum);
 }
 
 double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements) {
