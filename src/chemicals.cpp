@@ -70,6 +70,7 @@ void Molvane::chemical_list::swap(chemical_list& other) noexcept {
   std::swap(size_, other.size_);
   std::swap(live_size_, other.live_size_);
   std::swap(listed_count_, other.listed_count_);
+  listed_.swap(other.listed_);
   std::swap(empty_named_, other.empty_named_);
   std::swap(first_empty_named_, other.first_empty_named_);
   buckets_.swap(other.buckets_);
@@ -180,17 +181,23 @@ void Molvane::chemical_list::clear() {
   swap(none);
 }
 
-void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
-  entry_slot& entry = slots_[p.slot()];
-  const bool was_listed = is_listed(entry.count);
-  entry.count = saturating_add(entry.count, delta);
-  const bool now_listed = is_listed(entry.count);
-  if (was_listed == now_listed || !is_live(p.slot())) return;
-  if (now_listed) {
-    ++listed_count_;
+void Molvane::chemical_list::listed_count_changed(std::uint32_t s) {
+  if (!is_live(s)) return;
+  if (is_listed(slots_[s].count)) {
+    list(s);
   } else {
-    --listed_count_;
+    unlist(s);
   }
+}
+
+void Molvane::chemical_list::list(std::uint32_t s) {
+  listed_.set(s);
+  ++listed_count_;
+}
+
+void Molvane::chemical_list::unlist(std::uint32_t s) {
+  listed_.reset(s);
+  --listed_count_;
 }
 
 void Molvane::chemical_list::empty_entry(position p) {
@@ -253,7 +260,7 @@ void Molvane::chemical_list::index(std::uint32_t s) {
     return;
   }
   link_live_at_back(s);
-  if (is_listed(slots_[s].count)) ++listed_count_;
+  if (is_listed(slots_[s].count)) list(s);
   if (by_value_ != nullptr) by_value_->insert(record_at(s).electronegativity, as_indexed(s));
   join_same_name(s);
 }
@@ -264,7 +271,7 @@ void Molvane::chemical_list::unindex(std::uint32_t s) {
     return;
   }
   unlink_live(s);
-  if (is_listed(slots_[s].count)) --listed_count_;
+  if (is_listed(slots_[s].count)) unlist(s);
   if (by_value_ != nullptr) {
     by_value_->erase(record_at(s).electronegativity, s, slots_[s].id);
   }

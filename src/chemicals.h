@@ -12,6 +12,7 @@
 
 #include "elements.h"
 #include "formula.h"
+#include "slot_bitmap.h"
 #include "value_index.h"
 
 namespace molvane {
@@ -108,6 +109,10 @@ class Molvane::chemical_list {
   position front_live() const { return position(live_head_); }
   // Next entry after p whose name is not empty, or null.
   position next_live(position p) const { return position(record_at(p.slot()).live_next); }
+  // First entry show lists, or null.
+  position front_listed() const { return position(listed_.next_set(0)); }
+  // Next entry after p that show lists, or null.
+  position next_listed(position p) const { return position(listed_.next_set(p.slot() + 1)); }
   // The entry at p.
   chemical_view at(position p) const {
     const entry_slot& entry = slots_[p.slot()];
@@ -135,8 +140,16 @@ class Molvane::chemical_list {
   void erase(position p);
   // Destroys every entry.
   void clear();
-  // Adds delta to the entry's count, saturating at the 32-bit bounds.
-  void add_count(position p, std::int32_t delta);
+  // Adds delta to the entry's count, saturating at the 32-bit bounds; returns the new count.
+  // Inline: a formation changes three counts, and only a count that crosses 1 changes what show
+  // lists.
+  std::int32_t add_count(position p, std::int32_t delta) {
+    entry_slot& entry = slots_[p.slot()];
+    const bool was_listed = is_listed(entry.count);
+    entry.count = saturating_add(entry.count, delta);
+    if (was_listed != is_listed(entry.count)) listed_count_changed(p.slot());
+    return entry.count;
+  }
   // Replaces the entry's record by a newly built one (empty name, new number) in place.
   void empty_entry(position p);
 
@@ -157,6 +170,8 @@ class Molvane::chemical_list {
   // Slot record values that are not record indices.
   static constexpr std::uint32_t kNoRecord = 0xfffffffe;
   static constexpr std::uint32_t kErased = 0xfffffffd;
+  // The listed walk ends where the bitmap has no more slots.
+  static_assert(slot_bitmap::kNone == kNone);
 
   // What every entry has, kept in list order.
   struct entry_slot {
@@ -234,6 +249,11 @@ class Molvane::chemical_list {
   // Doubles the name table; free_bucket empties one bucket of it.
   void grow_buckets();
   void free_bucket(std::size_t bucket);
+  // Follows a count that crossed 1 in the entries show lists.
+  void listed_count_changed(std::uint32_t slot);
+  // Adds the entry to the entries show lists, or takes it out.
+  void list(std::uint32_t slot);
+  void unlist(std::uint32_t slot);
   // Counts an entry without a name, or stops counting it, keeping the first one known.
   void note_empty_named(std::uint32_t slot);
   void forget_empty_named(std::uint32_t slot);
@@ -252,6 +272,8 @@ class Molvane::chemical_list {
   std::size_t size_ = 0;
   std::size_t live_size_ = 0;
   std::size_t listed_count_ = 0;
+  // The slots of the entries show lists.
+  slot_bitmap listed_;
   // Entries whose name is empty, and the first of them in list order (kNone if none).
   std::size_t empty_named_ = 0;
   std::uint32_t first_empty_named_ = kNone;
