@@ -28,13 +28,13 @@ bool ionic_accepts(double x1, double x2) {
   return std::fabs(x1 - x2) > 2.0;
 }
 
-bool is_self(const Molvane::chemical_list& chemicals, position first, position partner,
+bool is_self(position first, const chemical_view& x, position partner, const chemical_view& y,
              self_test self) {
   switch (self) {
     case self_test::same_entry:
       return first == partner;
     case self_test::same_id:
-      return chemicals.at(first).id == chemicals.at(partner).id;
+      return x.id == y.id;
     case self_test::none:
       break;
   }
@@ -186,11 +186,11 @@ enum class verdict { take, pass_over };
 
 // Applies the rule to a pair its search has met: a pair the rule does not take, or (covalent) one
 // whose product is listed already, is passed over; the covalent pass traces every pair it accepts.
+// x is the first reactant's view, which its caller reads once for all its partners.
 verdict consider(const Molvane::chemical_list& chemicals, const bonding_rule& rule, position first,
-                 position partner, remembered_pair*& product) {
-  if (is_self(chemicals, first, partner, rule.self)) return verdict::pass_over;
-  const chemical_view x = chemicals.at(first);
+                 const chemical_view& x, position partner, remembered_pair*& product) {
   const chemical_view y = chemicals.at(partner);
+  if (is_self(first, x, partner, y, rule.self)) return verdict::pass_over;
   if (!rule.accepts(x.electronegativity, y.electronegativity)) return verdict::pass_over;
   if (rule.trace_and_skip_listed) {
     out_line("REACT0: ", x.name);
@@ -218,10 +218,11 @@ bool find_pair_by_walk(Molvane::chemical_list& chemicals, const bonding_rule& ru
                        chosen_pair& pair) {
   for (position first = chemicals.front_live(); first != nullptr;
        first = chemicals.next_live(first)) {
+    const chemical_view x = chemicals.at(first);
     for (position partner = chemicals.front_live(); partner != nullptr;
          partner = chemicals.next_live(partner)) {
       remembered_pair* product = nullptr;
-      if (consider(chemicals, rule, first, partner, product) == verdict::take) {
+      if (consider(chemicals, rule, first, x, partner, product) == verdict::take) {
         pair = {first, partner, product};
         return true;
       }
@@ -263,15 +264,14 @@ bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& r
   };
   while (const indexed_entry* tried = index.first_to_try(rule.search_kind)) {
     const position first = Molvane::chemical_list::entry_of(*tried);
-    const double value = chemicals.at(first).electronegativity;
-    const std::int32_t id = chemicals.at(first).id;
+    const chemical_view x = chemicals.at(first);
     bool met_a_partner = false;
     for (;;) {
-      const position partner = earliest_candidate(chemicals, rule, chemicals.at(first));
+      const position partner = earliest_candidate(chemicals, rule, x);
       if (partner == nullptr) break;
       met_a_partner = true;
       remembered_pair* product = nullptr;
-      if (consider(chemicals, rule, first, partner, product) == verdict::pass_over) {
+      if (consider(chemicals, rule, first, x, partner, product) == verdict::pass_over) {
         passed_over.push_back(partner);
         chemicals.set_aside(partner);
         continue;
@@ -283,9 +283,9 @@ bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& r
     }
     put_back_passed_over();
     if (met_a_partner) {
-      index.pass_over(value, id);
+      index.pass_over(x.electronegativity, x.id);
     } else {
-      index.mark_inert(value, rule.search_kind);
+      index.mark_inert(x.electronegativity, rule.search_kind);
     }
   }
   index.end_search();
@@ -297,13 +297,14 @@ bool find_pair(Molvane::chemical_list& chemicals, const bonding_rule& rule, chos
   return find_pair_by_index(chemicals, rule, pair);
 }
 
-void take_unit(Molvane::chemical_list& chemicals, position reactant) {
-  chemicals.add_count(reactant, -1);
+// Takes one unit of the reactant; returns how many are left.
+std::int32_t take_unit(Molvane::chemical_list& chemicals, position reactant) {
+  return chemicals.add_count(reactant, -1);
 }
 
 // An entry with nothing left is emptied in place; it keeps its position but never bonds again.
-void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
-  if (chemicals.at(reactant).count <= 0) chemicals.empty_entry(reactant);
+void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant, std::int32_t left) {
+  if (left <= 0) chemicals.empty_entry(reactant);
 }
 
 // What a front end is told of one formation: the reactants are read before the pass changes them.
@@ -416,10 +417,11 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
 
   // A front end that follows the run is told the pair as it stood, which the next steps may empty.
   if (observer != nullptr) note.take_reactants(chemicals, pair.first, pair.partner);
-  take_unit(chemicals, pair.first);
-  take_unit(chemicals, pair.partner);
-  empty_if_used_up(chemicals, pair.first);
-  empty_if_used_up(chemicals, pair.partner);
+  // The reactants are two entries, so each one's count is final once both have lost their unit.
+  const std::int32_t first_left = take_unit(chemicals, pair.first);
+  const std::int32_t partner_left = take_unit(chemicals, pair.partner);
+  empty_if_used_up(chemicals, pair.first, first_left);
+  empty_if_used_up(chemicals, pair.partner, partner_left);
   // The product's name after its second and third canonical form, as compute_name writes them;
   // the remembered forms spare building it step by step.
   const product_forms& forms = pair.product->forms;
