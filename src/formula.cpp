@@ -1,11 +1,11 @@
 #include "formula.h"
 
-#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace molvane {
 
@@ -29,56 +29,82 @@ std::int32_t append_digit(std::int32_t subscript, char digit) {
 
 }  // namespace
 
-// Symbols are one byte and at most one lower-case letter after it, so each has a number in a
-// table of 256 x 27, and numbers in increasing order are symbols in byte order: totals are summed
-// in the table, and only the symbols met are sorted.
+namespace {
+
+// Symbols are one byte and at most one lower-case letter after it, so each has a number below
+// 256 x 27, and numbers in increasing order are symbols in byte order.
+constexpr std::size_t kSecondLetters = 27;
+constexpr std::size_t kSymbols = 256 * kSecondLetters;
+
+// The totals of one formula by symbol number, and the numbers met: a bit per number and a
+// summary bit per word of them, so the symbols met are walked in order at a cost of their count.
+class symbol_totals {
+ public:
+  void add(std::size_t symbol, std::int32_t subscript) {
+    const std::size_t word = symbol / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (symbol % 64);
+    if ((seen_[word] & bit) == 0) {
+      seen_[word] |= bit;
+      summary_[word / 64] |= std::uint64_t{1} << (word % 64);
+      totals_[symbol] = 0;
+    }
+    totals_[symbol] = saturating_add(totals_[symbol], subscript);
+  }
+
+  // Calls each(symbol, total) in increasing order of symbol, and forgets every total.
+  template <class Each>
+  void take_all(const Each& each) {
+    for (std::size_t s = 0; s < std::size(summary_); ++s) {
+      for (std::uint64_t words = std::exchange(summary_[s], 0); words != 0; words &= words - 1) {
+        const std::size_t word = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
+        for (std::uint64_t bits = std::exchange(seen_[word], 0); bits != 0; bits &= bits - 1) {
+          const std::size_t symbol = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+          each(symbol, totals_[symbol]);
+        }
+      }
+    }
+  }
+
+ private:
+  std::int32_t totals_[kSymbols];
+  std::uint64_t seen_[kSymbols / 64] = {};
+  std::uint64_t summary_[(kSymbols / 64 + 63) / 64] = {};
+};
+
+}  // namespace
+
 std::string canonical_formula(const std::string& name) {
   if (name.empty()) return name;
-  constexpr std::size_t kSecondLetters = 27;
-  constexpr std::int32_t kUnseen = -1;
-  // Reused across calls (this runs three times for every new pair of reactants); each call leaves
-  // the totals it touched unseen again. Nothing is allocated between the first total touched and
-  // the last one reset, so running out of memory cannot leave a stale total behind.
-  static std::vector<std::int32_t> totals(256 * kSecondLetters, kUnseen);
-  static std::vector<std::uint16_t> seen = [] {
-    std::vector<std::uint16_t> symbols;
-    symbols.reserve(totals.size());
-    return symbols;
-  }();
-  seen.clear();
-  std::string canonical;
-  canonical.reserve(name.size() + 8);
+  // The canonical form is never longer than the formula, so it is written into room of the
+  // formula's length, taken before any total changes: nothing after that can fail.
+  std::string canonical(name.size(), '\0');
+  // Reused across calls (this runs three times for every new pair of reactants); each call
+  // leaves it empty.
+  static symbol_totals totals;
   const std::string_view text = name;
   std::size_t i = 0;
   while (i < text.size()) {
     // A symbol is any byte plus at most one lower-case letter; its digits are its subscript.
     std::size_t symbol = static_cast<unsigned char>(text[i++]) * kSecondLetters;
-    if (i < text.size() && is_lower(text[i]))
+    if (i < text.size() && is_lower(text[i])) {
       symbol += static_cast<std::size_t>(text[i++] - 'a') + 1;
+    }
     std::int32_t subscript = 1;
     if (i < text.size() && is_digit(text[i])) {
       subscript = 0;
       while (i < text.size() && is_digit(text[i])) subscript = append_digit(subscript, text[i++]);
     }
-    std::int32_t& total = totals[symbol];
-    if (total == kUnseen) {
-      total = 0;
-      seen.push_back(static_cast<std::uint16_t>(symbol));
-    }
-    total = saturating_add(total, subscript);
+    totals.add(symbol, subscript);
   }
-  std::sort(seen.begin(), seen.end());
-  char digits[16];
-  for (const std::uint16_t symbol : seen) {
-    const std::int32_t total = std::exchange(totals[symbol], kUnseen);
-    if (total <= 0) continue;
-    // The canonical form is never longer than the formula, so the reserved room holds it.
-    canonical += static_cast<char>(symbol / kSecondLetters);
-    if (symbol % kSecondLetters != 0)
-      canonical += static_cast<char>('a' + symbol % kSecondLetters - 1);
-    if (total > 1)
-      canonical.append(digits, std::to_chars(digits, digits + sizeof digits, total).ptr);
-  }
+  char* out = canonical.data();
+  char* const end = out + canonical.size();
+  totals.take_all([&](std::size_t symbol, std::int32_t total) {
+    if (total <= 0) return;
+    *out++ = static_cast<char>(symbol / kSecondLetters);
+    if (symbol % kSecondLetters != 0) *out++ = static_cast<char>('a' + symbol % kSecondLetters - 1);
+    if (total > 1) out = std::to_chars(out, end, total).ptr;
+  });
+  canonical.resize(static_cast<std::size_t>(out - canonical.data()));
   return canonical;
 }
 
