@@ -84,23 +84,26 @@ struct equal_to {
   }
 };
 
+// Calls each(band) for each band of values that may bond with x under the rule: the run below x,
+// the run above it and, where the rule takes them, the values equal to x.
+template <class Each>
+void for_each_band(const bonding_rule& rule, double x, const Each& each) {
+  each(band_side{x, &rule, false});
+  each(band_side{x, &rule, true});
+  if (rule.accepts(x, x)) each(equal_to{x});
+}
+
 // The earliest live entry in list order whose value may bond with x under the rule, skipping the
 // first reactant's copies where the rule recognises itself by number; null if none.
 position earliest_candidate(Molvane::chemical_list& chemicals, const bonding_rule& rule,
                             const chemical_view& first) {
   const value_index& by_value = chemicals.by_value();
-  const double x = first.electronegativity;
   const bool skip_id = rule.self == self_test::same_id;
-  const indexed_entry* found[] = {
-      by_value.earliest(band_side{x, &rule, false}, skip_id, first.id),
-      by_value.earliest(band_side{x, &rule, true}, skip_id, first.id),
-      rule.accepts(x, x) ? by_value.earliest(equal_to{x}, skip_id, first.id) : nullptr,
-  };
-  const indexed_entry* earliest = nullptr;
-  for (const indexed_entry* e : found) {
-    if (e != nullptr && (earliest == nullptr || e->seq < earliest->seq)) earliest = e;
-  }
-  return earliest != nullptr ? Molvane::chemical_list::entry_of(*earliest) : nullptr;
+  std::uint32_t earliest = value_index::kNoEntry;
+  for_each_band(rule, first.electronegativity, [&](const auto& band) {
+    earliest = std::min(earliest, by_value.earliest(band, skip_id, first.id));
+  });
+  return Molvane::chemical_list::entry_of(earliest);
 }
 
 // Reactant names to product forms, in a direct-mapped memory of fixed size: a long reaction meets
@@ -231,20 +234,42 @@ bool find_pair_by_walk(Molvane::chemical_list& chemicals, const bonding_rule& ru
   return false;
 }
 
-// Clears the pass's marks of inert values that an entry added since it last ran may bond with:
-// the differences are symmetric, so those are the values in the rule's bands around the new one.
-void refresh_marks(value_index& index, const bonding_rule& rule) {
+// Keeps the values added since the pass's search last looked that may still make a marked value
+// bond: those still indexed with a marked value in their bands (the differences are symmetric,
+// so those are the values that may bond with them).
+void refresh_added(value_index& index, const bonding_rule& rule) {
   const unsigned kind = rule.search_kind;
   if (index.added_too_many(kind)) {
     index.unmark_all(kind);
-  } else {
-    for (const double y : index.added(kind)) {
-      index.unmark(band_side{y, &rule, false}, kind);
-      index.unmark(band_side{y, &rule, true}, kind);
-      if (rule.accepts(y, y)) index.unmark(equal_to{y}, kind);
-    }
+    return;
   }
-  index.forget_added(kind);
+  index.keep_added(kind, [&](double y) {
+    if (index.earliest(equal_to{y}, false, 0) == value_index::kNoEntry) return false;
+    bool reaches_a_mark = false;
+    for_each_band(rule, y, [&](const auto& band) {
+      reaches_a_mark = reaches_a_mark || index.any_marked(band, kind);
+    });
+    return reaches_a_mark;
+  });
+}
+
+// The earliest entry the search may try next: the index's first_to_try, unless an added value
+// reaches an earlier entry of a marked value, which may now bond with it; that mark is taken back.
+std::uint32_t next_first_reactant(const Molvane::chemical_list& chemicals, value_index& index,
+                                  const bonding_rule& rule) {
+  const unsigned kind = rule.search_kind;
+  std::uint32_t next = index.first_to_try(kind);
+  for (const double y : index.added(kind)) {
+    for_each_band(rule, y, [&](const auto& band) {
+      const std::uint32_t reached = index.earliest_untried(band);
+      // Every untried entry of an unmarked value comes at first_to_try or later.
+      if (reached >= next) return;
+      const chemical_view marked = chemicals.at(Molvane::chemical_list::entry_of(reached));
+      index.unmark(marked.electronegativity, marked.id, kind);
+      next = reached;
+    });
+  }
+  return next;
 }
 
 // The same search on a longer list. Whether an entry has a partner depends on its value alone (a
@@ -256,14 +281,16 @@ void refresh_marks(value_index& index, const bonding_rule& rule) {
 bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& rule,
                         chosen_pair& pair) {
   value_index& index = chemicals.by_value();
-  refresh_marks(index, rule);
+  refresh_added(index, rule);
   std::vector<position> passed_over;
   auto put_back_passed_over = [&] {
     for (const position p : passed_over) chemicals.put_back(p);
     passed_over.clear();
   };
-  while (const indexed_entry* tried = index.first_to_try(rule.search_kind)) {
-    const position first = Molvane::chemical_list::entry_of(*tried);
+  for (;;) {
+    const position first =
+        Molvane::chemical_list::entry_of(next_first_reactant(chemicals, index, rule));
+    if (first == nullptr) break;
     const chemical_view x = chemicals.at(first);
     bool met_a_partner = false;
     for (;;) {
@@ -285,7 +312,7 @@ bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& r
     if (met_a_partner) {
       index.pass_over(x.electronegativity, x.id);
     } else {
-      index.mark_inert(x.electronegativity, rule.search_kind);
+      index.mark_inert(x.electronegativity, x.id, rule.search_kind);
     }
   }
   index.end_search();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "block_store.h"
 #include "elements.h"
 #include "formula.h"
 #include "slot_bitmap.h"
@@ -156,9 +157,9 @@ class Molvane::chemical_list {
   // The live entries ordered by electronegativity, for the pair search; built on first use and
   // kept up to date by the changes above from then on (copies start without one).
   value_index& by_value();
-  // The entry an index answer stands for.
-  static position entry_of(const indexed_entry& entry) {
-    return position(static_cast<std::uint32_t>(entry.seq));
+  // The entry an index answer stands for (null for value_index::kNoEntry).
+  static position entry_of(std::uint32_t seq) {
+    return seq == value_index::kNoEntry ? nullptr : position(seq);
   }
   // Takes a live entry out of the value index for a moment; put_back returns it to its place.
   void set_aside(position p);
@@ -194,28 +195,6 @@ class Molvane::chemical_list {
     // Entries of the same name, in list order; the first one's same_prev is the last one.
     std::uint32_t same_prev = kNone;
     std::uint32_t same_next = kNone;
-  };
-
-  // Elements in blocks that never move once full, so growing never copies the whole store.
-  template <class T>
-  class block_store {
-   public:
-    // The element at index i.
-    T& operator[](std::uint32_t i) { return blocks_[i / kBlock][i % kBlock]; }
-    const T& operator[](std::uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-    // Number of elements.
-    std::uint32_t size() const { return size_; }
-    // Appends value and returns its index.
-    std::uint32_t push(T value);
-    // Exchanges the contents with other.
-    void swap(block_store& other) noexcept {
-      blocks_.swap(other.blocks_), std::swap(size_, other.size_);
-    }
-
-   private:
-    static constexpr std::uint32_t kBlock = 2048;
-    std::vector<std::vector<T>> blocks_;
-    std::uint32_t size_ = 0;
   };
 
   // The name of every entry without a record.
