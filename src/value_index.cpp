@@ -22,15 +22,27 @@ constexpr std::uint8_t kind_bit(unsigned kind) {
 
 }  // namespace
 
+// Bits of a node's flags besides its marks (bit k: the search of kind k has marked it inert).
+constexpr std::uint8_t kSkipped = 1 << 3;  // the current search found it inert: tries it no more
+constexpr std::uint8_t kShared = 1 << 4;   // its entries are a run of the shared vector
+constexpr std::uint8_t kPresent = 1 << 5;  // its single entry is in the index (not set aside)
+constexpr std::uint8_t kPassed = 1 << 6;   // the current search passed over its single entry
+constexpr std::uint8_t kMarks = 0x7;
+
 struct value_index::node {
   double key = 0.0;
   std::int32_t id = 0;
-  std::uint32_t priority = 0;
   std::uint32_t left = kNil;
   std::uint32_t right = kNil;
-  // The run: the entries of this value and number in list order, runs_[begin, begin + size), with
-  // room up to begin + room; head is the first present one (size if none), removed counts the
-  // others.
+  // The seq of the single entry, or (kShared) the number of the run_info of the entries.
+  std::uint32_t entry = 0;
+  summary sum;
+  std::uint8_t flags = kPresent;
+};
+
+// The entries of a node with more than one, in list order: runs_[begin, begin + size), with room
+// up to begin + room; head is the first present one (size if none), removed counts the others.
+struct value_index::run_info {
   std::uint32_t begin = 0;
   std::uint32_t size = 0;
   std::uint32_t room = 0;
@@ -39,15 +51,9 @@ struct value_index::node {
   // While a search passes over the run's entries as first reactants: the first one it has not
   // passed over. Within a search entries are only set aside and put back, so offsets hold.
   std::uint32_t first_unpassed = kNotPassed;
-  // The seqs of the head and of the first entry not passed over, or kNoEntry: kept here, since
-  // they change only with the run, not with the tree above.
+  // The seqs of the head and of the first entry not passed over, or kNoEntry.
   std::uint32_t head_seq = kNoEntry;
   std::uint32_t untried_seq = kNoEntry;
-  // The current search found the node inert, so it tries none of its entries again.
-  bool skipped = false;
-  // Bit k: the search of kind k has marked this node inert.
-  std::uint8_t inert = 0;
-  summary sum;
 };
 
 // What the queries over a band fold, node by node and subtree by subtree: the two earliest entries
@@ -56,7 +62,7 @@ struct value_index::earliest_policy {
   using result = earliest_two;
   const value_index& index;
   result none() const { return {}; }
-  result own(const node& n) const { return of_run(n); }
+  result own(const node& n) const { return index.of_run(n); }
   result whole(std::uint32_t t) const { return t == kNil ? none() : index.nodes_[t].sum.earliest; }
   static result join(const result& a, const result& b) { return combine(a, b); }
 };
@@ -65,7 +71,9 @@ struct value_index::untried_policy {
   using result = std::uint32_t;
   const value_index& index;
   result none() const { return kNoEntry; }
-  result own(const node& n) const { return n.skipped ? kNoEntry : n.untried_seq; }
+  result own(const node& n) const {
+    return (n.flags & kSkipped) != 0 ? kNoEntry : index.untried_of(n);
+  }
   result whole(std::uint32_t t) const {
     return t == kNil ? none() : index.nodes_[t].sum.first_untried;
   }
@@ -77,20 +85,19 @@ struct value_index::marked_policy {
   const value_index& index;
   unsigned kind;
   result none() const { return false; }
-  result own(const node& n) const { return (n.inert & kind_bit(kind)) != 0; }
+  result own(const node& n) const { return (n.flags & kind_bit(kind)) != 0; }
   result whole(std::uint32_t t) const {
     return t != kNil && (index.nodes_[t].sum.inert_below & kind_bit(kind)) != 0;
   }
   static result join(result a, result b) { return a || b; }
 };
 
-value_index::value_index() : free_nodes_(kNil), root_(kNil), priorities_(process_seed()) {}
+value_index::value_index() : free_nodes_(kNil), root_(kNil), priority_seed_(process_seed()) {}
 
 value_index::~value_index() = default;
 
 void value_index::reserve(std::size_t entries) {
   nodes_.reserve(entries);
-  runs_.reserve(entries);
 }
 
 value_index::earliest_two value_index::combine(const earliest_two& a, const earliest_two& b) {
@@ -110,15 +117,26 @@ value_index::earliest_two value_index::combine(const earliest_two& a, const earl
   return best;
 }
 
-value_index::earliest_two value_index::of_run(const node& n) {
-  if (n.head_seq == kNoEntry) return {};
-  return {n.head_seq, n.id, kNoEntry, 0};
+std::uint32_t value_index::head_of(const node& n) const {
+  if ((n.flags & kShared) != 0) return run_infos_[n.entry].head_seq;
+  return (n.flags & kPresent) != 0 ? n.entry : kNoEntry;
 }
 
-void value_index::refresh_run(node& n) const {
-  n.head_seq = n.head < n.size ? runs_[n.begin + n.head].seq : kNoEntry;
-  const std::uint32_t at = n.first_unpassed != kNotPassed ? n.first_unpassed : n.head;
-  n.untried_seq = at < n.size ? runs_[n.begin + at].seq : kNoEntry;
+std::uint32_t value_index::untried_of(const node& n) const {
+  if ((n.flags & kShared) != 0) return run_infos_[n.entry].untried_seq;
+  return (n.flags & (kPresent | kPassed)) == kPresent ? n.entry : kNoEntry;
+}
+
+value_index::earliest_two value_index::of_run(const node& n) const {
+  const std::uint32_t head = head_of(n);
+  if (head == kNoEntry) return {};
+  return {head, n.id, kNoEntry, 0};
+}
+
+void value_index::refresh_run(run_info& run) const {
+  run.head_seq = run.head < run.size ? runs_[run.begin + run.head].seq : kNoEntry;
+  const std::uint32_t at = run.first_unpassed != kNotPassed ? run.first_unpassed : run.head;
+  run.untried_seq = at < run.size ? runs_[run.begin + at].seq : kNoEntry;
 }
 
 namespace {
@@ -148,8 +166,8 @@ bool value_index::update_all(std::uint32_t t) {
   node& n = nodes_[t];
   summary sum;
   sum.earliest = of_run(n);
-  start_untried(sum, n.untried_seq, n.inert, n.skipped, kNoEntry);
-  sum.inert_below = n.inert;
+  start_untried(sum, untried_of(n), n.flags & kMarks, (n.flags & kSkipped) != 0, kNoEntry);
+  sum.inert_below = n.flags & kMarks;
   for (const std::uint32_t child : {n.left, n.right}) {
     if (child == kNil) continue;
     const summary& below = nodes_[child].sum;
@@ -165,7 +183,7 @@ bool value_index::update_all(std::uint32_t t) {
 bool value_index::update_untried(std::uint32_t t) {
   node& n = nodes_[t];
   summary sum = n.sum;
-  start_untried(sum, n.untried_seq, n.inert, n.skipped, kNoEntry);
+  start_untried(sum, untried_of(n), n.flags & kMarks, (n.flags & kSkipped) != 0, kNoEntry);
   for (const std::uint32_t child : {n.left, n.right}) {
     if (child != kNil) take_in_untried(sum, nodes_[child].sum);
   }
@@ -177,9 +195,10 @@ bool value_index::update_untried(std::uint32_t t) {
 bool value_index::update_marks(std::uint32_t t, unsigned kind) {
   node& n = nodes_[t];
   summary sum = n.sum;
-  sum.first_to_try[kind] = (n.inert & kind_bit(kind)) != 0 ? kNoEntry : n.untried_seq;
-  sum.first_untried = n.skipped ? kNoEntry : n.untried_seq;
-  sum.inert_below = n.inert;
+  const std::uint32_t untried = untried_of(n);
+  sum.first_to_try[kind] = (n.flags & kind_bit(kind)) != 0 ? kNoEntry : untried;
+  sum.first_untried = (n.flags & kSkipped) != 0 ? kNoEntry : untried;
+  sum.inert_below = n.flags & kMarks;
   for (const std::uint32_t child : {n.left, n.right}) {
     if (child == kNil) continue;
     const summary& below = nodes_[child].sum;
@@ -202,13 +221,15 @@ bool comes_before(double value, std::int32_t id, double key, std::int32_t key_id
 
 }  // namespace
 
-std::uint32_t value_index::new_node(double value, std::int32_t id) {
-  priorities_ += 0x9e3779b97f4a7c15ULL;
+std::uint32_t value_index::priority(std::uint32_t t) const {
+  return static_cast<std::uint32_t>(mix_words(priority_seed_ ^ t, 0xd1b54a32d192ed03ULL));
+}
+
+std::uint32_t value_index::new_node(double value, const indexed_entry& entry) {
   node fresh;
   fresh.key = value;
-  fresh.id = id;
-  fresh.priority = static_cast<std::uint32_t>(mix_words(priorities_, 0xd1b54a32d192ed03ULL));
-  fresh.begin = static_cast<std::uint32_t>(runs_.size());
+  fresh.id = entry.id;
+  fresh.entry = entry.seq;
   std::uint32_t t = free_nodes_;
   if (t != kNil) {
     free_nodes_ = nodes_[t].left;
@@ -224,45 +245,70 @@ std::uint32_t value_index::new_node(double value, std::int32_t id) {
 }
 
 void value_index::free_node(std::uint32_t t) {
-  room_left_ += nodes_[t].room;
-  nodes_[t].left = free_nodes_;
+  node& n = nodes_[t];
+  if ((n.flags & kShared) != 0) {
+    room_left_ += run_infos_[n.entry].room;
+    free_run_infos_.push_back(n.entry);
+  }
+  n.flags = 0;
+  n.left = free_nodes_;
   free_nodes_ = t;
   --node_count_;
 }
 
-void value_index::grow_run(std::uint32_t t) {
-  node& n = nodes_[t];
-  const std::size_t room = std::max<std::size_t>(1, std::size_t{n.room} * 2);
-  const bool at_end = n.begin + n.room == runs_.size();
-  const std::size_t begin = at_end ? n.begin : runs_.size();
+void value_index::share_run(node& n) {
+  run_info run;
+  run.begin = static_cast<std::uint32_t>(runs_.size());
+  run.room = run.size = 1;
+  const bool present = (n.flags & kPresent) != 0;
+  run.head = present ? 0 : 1;
+  run.removed = present ? 0 : 1;
+  if ((n.flags & kPassed) != 0) run.first_unpassed = 1;
+  runs_.push_back({n.entry, present});
+  refresh_run(run);
+  std::uint32_t number;
+  if (free_run_infos_.empty()) {
+    number = static_cast<std::uint32_t>(run_infos_.size());
+    run_infos_.push_back(run);
+  } else {
+    number = free_run_infos_.back();
+    free_run_infos_.pop_back();
+    run_infos_[number] = run;
+  }
+  n.entry = number;
+  n.flags = static_cast<std::uint8_t>((n.flags | kShared) & ~(kPresent | kPassed));
+}
+
+void value_index::grow_run(run_info& run) {
+  const std::size_t room = std::max<std::size_t>(1, std::size_t{run.room} * 2);
+  const bool at_end = run.begin + run.room == runs_.size();
+  const std::size_t begin = at_end ? run.begin : runs_.size();
   // Offsets into the shared vector are 32 bits wide; a list that long has run out of memory.
   if (begin + room > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   runs_.resize(begin + room);
   if (!at_end) {
-    std::copy(runs_.begin() + n.begin, runs_.begin() + n.begin + n.size, runs_.begin() + begin);
-    room_left_ += n.room;
-    n.begin = static_cast<std::uint32_t>(begin);
+    std::copy(runs_.begin() + run.begin, runs_.begin() + run.begin + run.size,
+              runs_.begin() + begin);
+    room_left_ += run.room;
+    run.begin = static_cast<std::uint32_t>(begin);
   }
-  n.room = static_cast<std::uint32_t>(room);
+  run.room = static_cast<std::uint32_t>(room);
 }
 
 void value_index::pack_runs() {
   std::vector<run_entry> packed;
   packed.reserve(runs_.size() - room_left_);
-  copy_runs(root_, packed);
+  // A freed node has no flags, so each run in use is met once, through its node.
+  for (const node& n : nodes_) {
+    if ((n.flags & kShared) == 0) continue;
+    run_info& run = run_infos_[n.entry];
+    const std::size_t begin = packed.size();
+    packed.insert(packed.end(), runs_.begin() + run.begin, runs_.begin() + run.begin + run.size);
+    run.begin = static_cast<std::uint32_t>(begin);
+    run.room = run.size;
+  }
   runs_.swap(packed);
   room_left_ = 0;
-}
-
-void value_index::copy_runs(std::uint32_t t, std::vector<run_entry>& packed) {
-  if (t == kNil) return;
-  node& n = nodes_[t];
-  copy_runs(n.left, packed);
-  const std::size_t begin = packed.size();
-  packed.insert(packed.end(), runs_.begin() + n.begin, runs_.begin() + n.begin + n.size);
-  n.begin = static_cast<std::uint32_t>(begin);
-  n.room = n.size;
-  copy_runs(n.right, packed);
 }
 
 namespace {
@@ -273,52 +319,87 @@ constexpr auto by_seq = [](const auto& entry, std::uint32_t seq) { return entry.
 
 void value_index::add_to_run(std::uint32_t t, std::uint32_t seq) {
   node& n = nodes_[t];
-  const auto first = runs_.begin() + n.begin;
-  const auto at = std::lower_bound(first, first + n.size, seq, by_seq);
-  const std::uint32_t offset = static_cast<std::uint32_t>(at - first);
-  if (offset < n.size && at->seq == seq) {
+  if ((n.flags & kShared) == 0) {
     // An entry set aside comes back.
-    if (!at->present) --n.removed;
+    if (n.entry == seq) {
+      n.flags |= kPresent;
+      return;
+    }
+    share_run(n);
+  }
+  run_info& run = run_infos_[n.entry];
+  const auto first = runs_.begin() + run.begin;
+  const auto at = std::lower_bound(first, first + run.size, seq, by_seq);
+  const std::uint32_t offset = static_cast<std::uint32_t>(at - first);
+  if (offset < run.size && at->seq == seq) {
+    if (!at->present) --run.removed;
     at->present = true;
   } else {
-    if (n.size == n.room) grow_run(t);
-    const auto base = runs_.begin() + n.begin;
-    std::move_backward(base + offset, base + n.size, base + n.size + 1);
+    if (run.size == run.room) grow_run(run);
+    const auto base = runs_.begin() + run.begin;
+    std::move_backward(base + offset, base + run.size, base + run.size + 1);
     base[offset] = {seq, true};
-    ++n.size;
+    ++run.size;
   }
-  n.head = std::min(n.head, offset);
-  refresh_run(n);
+  run.head = std::min(run.head, offset);
+  refresh_run(run);
 }
 
 void value_index::remove_from_run(node& n, std::uint32_t seq, bool may_compact) {
-  const auto first = runs_.begin() + n.begin;
-  const auto last = first + n.size;
+  if ((n.flags & kShared) == 0) {
+    if (n.entry == seq) n.flags &= static_cast<std::uint8_t>(~kPresent);
+    return;
+  }
+  run_info& run = run_infos_[n.entry];
+  const auto first = runs_.begin() + run.begin;
+  const auto last = first + run.size;
   const auto at = std::lower_bound(first, last, seq, by_seq);
   if (at == last || at->seq != seq || !at->present) return;
   at->present = false;
-  ++n.removed;
-  while (n.head < n.size && !runs_[n.begin + n.head].present) ++n.head;
+  ++run.removed;
+  while (run.head < run.size && !runs_[run.begin + run.head].present) ++run.head;
   // Removed entries stay in place, so that one set aside can come back; once they are the
   // majority they are dropped.
-  if (may_compact && n.removed * 2 > n.size) {
-    n.size = static_cast<std::uint32_t>(
+  if (may_compact && run.removed * 2 > run.size) {
+    run.size = static_cast<std::uint32_t>(
         std::remove_if(first, last, [](const run_entry& e) { return !e.present; }) - first);
-    n.removed = 0;
-    n.head = 0;
+    run.removed = 0;
+    run.head = 0;
   }
-  refresh_run(n);
+  refresh_run(run);
+}
+
+void value_index::pass_over_run(node& n) {
+  if ((n.flags & kShared) == 0) {
+    n.flags |= kPassed;
+    return;
+  }
+  run_info& run = run_infos_[n.entry];
+  std::uint32_t at = (run.first_unpassed != kNotPassed ? run.first_unpassed : run.head) + 1;
+  while (at < run.size && !runs_[run.begin + at].present) ++at;
+  run.first_unpassed = at;
+  refresh_run(run);
+}
+
+void value_index::end_passes(node& n) {
+  n.flags &= static_cast<std::uint8_t>(~(kPassed | kSkipped));
+  if ((n.flags & kShared) == 0) return;
+  run_info& run = run_infos_[n.entry];
+  run.first_unpassed = kNotPassed;
+  refresh_run(run);
 }
 
 std::uint32_t value_index::insert_into(std::uint32_t t, double value, const indexed_entry& entry,
                                        bool& changed) {
   if (t == kNil) {
-    t = new_node(value, entry.id);
-    add_to_run(t, entry.seq);
+    t = new_node(value, entry);
     update_all(t);
     changed = true;
     return t;
   }
+  // What this place in the tree summed before: a node rotated up into it is compared with this,
+  // not with what it summed below.
+  const summary was = nodes_[t].sum;
   const bool before = comes_before(value, entry.id, nodes_[t].key, nodes_[t].id);
   if (before || comes_before(nodes_[t].key, nodes_[t].id, value, entry.id)) {
     std::uint32_t node::*const side = before ? &node::left : &node::right;
@@ -326,7 +407,7 @@ std::uint32_t value_index::insert_into(std::uint32_t t, double value, const inde
     // A new node may move every node, so each is looked up again after the descent.
     const std::uint32_t child = insert_into(nodes_[t].*side, value, entry, changed);
     nodes_[t].*side = child;
-    if (nodes_[child].priority > nodes_[t].priority) {
+    if (priority(child) > priority(t)) {
       nodes_[t].*side = nodes_[child].*other_side;
       nodes_[child].*other_side = t;
       update_all(t);
@@ -338,14 +419,17 @@ std::uint32_t value_index::insert_into(std::uint32_t t, double value, const inde
     changed = true;
   }
   // A subtree whose summary stayed the same leaves every summary above it as it was.
-  if (changed) changed = update_all(t);
+  if (changed) {
+    update_all(t);
+    changed = !(nodes_[t].sum == was);
+  }
   return t;
 }
 
 std::uint32_t value_index::join(std::uint32_t left, std::uint32_t right) {
   if (left == kNil) return right;
   if (right == kNil) return left;
-  if (nodes_[left].priority > nodes_[right].priority) {
+  if (priority(left) > priority(right)) {
     nodes_[left].right = join(nodes_[left].right, right);
     update_all(left);
     return left;
@@ -367,7 +451,7 @@ std::uint32_t value_index::remove_from(std::uint32_t t, double value, const inde
     remove_from_run(n, entry.seq, may_compact);
     changed = true;
     // A node set aside whole stays, so that it comes back with what a search knows of it.
-    if (may_compact && n.head == n.size) {
+    if (may_compact && head_of(n) == kNoEntry) {
       const std::uint32_t rest = join(n.left, n.right);
       free_node(t);
       return rest;
@@ -449,30 +533,20 @@ bool value_index::change_below(std::uint32_t t, double value, std::int32_t id, c
 
 void value_index::mark_inert(double value, std::int32_t id, unsigned kind) {
   const bool found = change_node(
-      value, id,
-      [kind](node& n) {
-        n.inert |= kind_bit(kind);
-        n.skipped = true;
-      },
+      value, id, [kind](node& n) { n.flags |= kind_bit(kind) | kSkipped; },
       [this, kind](std::uint32_t t) { return update_marks(t, kind); });
   if (found) touched_.push_back({value, id});
 }
 
 void value_index::unmark(double value, std::int32_t id, unsigned kind) {
   change_node(
-      value, id, [kind](node& n) { n.inert &= static_cast<std::uint8_t>(~kind_bit(kind)); },
+      value, id, [kind](node& n) { n.flags &= static_cast<std::uint8_t>(~kind_bit(kind)); },
       [this, kind](std::uint32_t t) { return update_marks(t, kind); });
 }
 
 void value_index::pass_over(double value, std::int32_t id) {
   const bool found = change_node(
-      value, id,
-      [this](node& n) {
-        std::uint32_t at = (n.first_unpassed != kNotPassed ? n.first_unpassed : n.head) + 1;
-        while (at < n.size && !runs_[n.begin + at].present) ++at;
-        n.first_unpassed = at;
-        refresh_run(n);
-      },
+      value, id, [this](node& n) { pass_over_run(n); },
       [this](std::uint32_t t) { return update_untried(t); });
   if (found) touched_.push_back({value, id});
 }
@@ -480,12 +554,7 @@ void value_index::pass_over(double value, std::int32_t id) {
 void value_index::end_search() {
   for (const auto& [value, id] : touched_) {
     change_node(
-        value, id,
-        [this](node& n) {
-          n.first_unpassed = kNotPassed;
-          n.skipped = false;
-          refresh_run(n);
-        },
+        value, id, [this](node& n) { end_passes(n); },
         [this](std::uint32_t t) { return update_untried(t); });
   }
   touched_.clear();
@@ -495,7 +564,7 @@ void value_index::unmark_everywhere(std::uint32_t t, unsigned kind) {
   if (t == kNil || (nodes_[t].sum.inert_below & kind_bit(kind)) == 0) return;
   unmark_everywhere(nodes_[t].left, kind);
   unmark_everywhere(nodes_[t].right, kind);
-  nodes_[t].inert &= static_cast<std::uint8_t>(~kind_bit(kind));
+  nodes_[t].flags &= static_cast<std::uint8_t>(~kind_bit(kind));
   update_marks(t, kind);
 }
 

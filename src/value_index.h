@@ -24,8 +24,9 @@ enum class placement { before, inside, after };
 // record number, in logarithmic time however many entries share a value or a number. Entries
 // whose value is NaN are never indexed (they bond with nothing).
 //
-// Storage is flat: the nodes of a treap keyed by (value, record number) in blocks, linked by
-// index, and each node's entries, in list order, a range of one vector shared by all nodes.
+// Storage is flat: the nodes of a treap keyed by (value, record number) in one vector, linked by
+// index, 64 bytes each. A node holds its one entry itself; a node with more (copies sharing a
+// number) keeps them, in list order, as a range of a second vector shared by all such nodes.
 class value_index {
  public:
   value_index();
@@ -93,6 +94,8 @@ class value_index {
 
  private:
   struct node;
+  // Where a node with more than one entry keeps them.
+  struct run_info;
   // What finds a node: its value and record number.
   struct node_key {
     double value;
@@ -128,15 +131,19 @@ class value_index {
   struct marked_policy;
 
   static earliest_two combine(const earliest_two& a, const earliest_two& b);
-  static earliest_two of_run(const node& n);
+  // The node's first entry in the index, and the first one the current search has not passed
+  // over; kNoEntry if none.
+  std::uint32_t head_of(const node& n) const;
+  std::uint32_t untried_of(const node& n) const;
+  earliest_two of_run(const node& n) const;
   // Recomputes what the node keeps of its subtree: everything; what first reactants depend on;
   // the one kind's marks and the untried entries. Each returns whether it changed.
   bool update_all(std::uint32_t t);
   bool update_untried(std::uint32_t t);
   bool update_marks(std::uint32_t t, unsigned kind);
-  // Brings the node's copies of its run's head and first untried entry up to date.
-  void refresh_run(node& n) const;
-  std::uint32_t new_node(double value, std::int32_t id);
+  // The node's priority in the treap: drawn from its number and the run's seed.
+  std::uint32_t priority(std::uint32_t t) const;
+  std::uint32_t new_node(double value, const indexed_entry& entry);
   void free_node(std::uint32_t t);
   // Each sets changed to whether the summary of the subtree it returns changed.
   std::uint32_t insert_into(std::uint32_t t, double value, const indexed_entry& entry,
@@ -144,14 +151,20 @@ class value_index {
   std::uint32_t remove_from(std::uint32_t t, double value, const indexed_entry& entry,
                             bool may_compact, bool& changed);
   std::uint32_t join(std::uint32_t left, std::uint32_t right);
-  // Adds the seq to the node's run, or brings a set-aside one back; takes it out of the run.
+  // Adds the seq to the node's entries, or brings a set-aside one back; takes it out of them;
+  // passes over the first one not passed over; takes every pass back.
   void add_to_run(std::uint32_t t, std::uint32_t seq);
   void remove_from_run(node& n, std::uint32_t seq, bool may_compact);
-  // Moves the node's run to the end of the shared vector with room for twice its entries.
-  void grow_run(std::uint32_t t);
+  void pass_over_run(node& n);
+  void end_passes(node& n);
+  // Moves the node's single entry into a run of the shared vector.
+  void share_run(node& n);
+  // Brings the run's copies of its head and first untried entry up to date.
+  void refresh_run(run_info& run) const;
+  // Moves the run to the end of the shared vector with room for twice its entries.
+  void grow_run(run_info& run);
   // Packs the shared vector once most of it is room left behind by moved runs.
   void pack_runs();
-  void copy_runs(std::uint32_t t, std::vector<run_entry>& packed);
   // Descends to the node of the value and number, changes it and brings the nodes above it up to
   // date with the update given, as far as a summary changes; returns whether it found the node.
   template <class Change, class Update>
@@ -176,13 +189,16 @@ class value_index {
   std::uint32_t free_nodes_;
   std::uint32_t root_;
   std::size_t node_count_ = 0;
-  // Every node's run, each a range of this vector; room_left_ counts the entries of ranges that
+  // The runs of nodes with more than one entry, and the numbers of unused ones.
+  std::vector<run_info> run_infos_;
+  std::vector<std::uint32_t> free_run_infos_;
+  // Every run's entries, each a range of this vector; room_left_ counts the entries of ranges that
   // runs have moved away from.
   std::vector<run_entry> runs_;
   std::size_t room_left_ = 0;
-  // Draws the nodes' priorities: random for each run, so no order of values is known to make the
+  // Keys the nodes' priorities: random for each run, so no order of values is known to make the
   // tree deep. The depth, and with it every recursion here, stays logarithmic.
-  std::uint64_t priorities_;
+  std::uint64_t priority_seed_;
   std::vector<double> added_[kKinds];
   bool added_too_many_[kKinds] = {};
   // The nodes the current search passed over or found inert, for end_search.
