@@ -92,7 +92,10 @@ struct value_index::marked_policy {
   static result join(result a, result b) { return a || b; }
 };
 
-value_index::value_index() : free_nodes_(kNil), root_(kNil), priority_seed_(process_seed()) {}
+value_index::value_index() : free_nodes_(kNil), root_(kNil), priority_seed_(process_seed()) {
+  // A node fills one cache line.
+  static_assert(sizeof(node) == 64);
+}
 
 value_index::~value_index() = default;
 
