@@ -105,10 +105,9 @@ void write_version() {
 void show(const Molvane::chemical_list& chemicals) {
   out_line("chemical list:");
   out_line("name\tcount");
-  // Entries without a name are never listed, so only the live ones are walked.
-  for (auto p = chemicals.front_live(); p != nullptr; p = chemicals.next_live(p)) {
+  for (auto p = chemicals.front_listed(); p != nullptr; p = chemicals.next_listed(p)) {
     const chemical_view c = chemicals.at(p);
-    if (Molvane::chemical_list::is_listed(c.count)) out_line(c.name, '\t', c.count);
+    out_line(c.name, '\t', c.count);
   }
 }
 

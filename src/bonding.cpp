@@ -28,13 +28,13 @@ bool ionic_accepts(double x1, double x2) {
   return std::fabs(x1 - x2) > 2.0;
 }
 
-bool is_self(const Molvane::chemical_list& chemicals, position first, position partner,
+bool is_self(position first, const chemical_view& x, position partner, const chemical_view& y,
              self_test self) {
   switch (self) {
     case self_test::same_entry:
       return first == partner;
     case self_test::same_id:
-      return chemicals.at(first).id == chemicals.at(partner).id;
+      return x.id == y.id;
     case self_test::none:
       break;
   }
@@ -84,23 +84,26 @@ struct equal_to {
   }
 };
 
+// Calls each(band) for each band of values that may bond with x under the rule: the run below x,
+// the run above it and, where the rule takes them, the values equal to x.
+template <class Each>
+void for_each_band(const bonding_rule& rule, double x, const Each& each) {
+  each(band_side{x, &rule, false});
+  each(band_side{x, &rule, true});
+  if (rule.accepts(x, x)) each(equal_to{x});
+}
+
 // The earliest live entry in list order whose value may bond with x under the rule, skipping the
 // first reactant's copies where the rule recognises itself by number; null if none.
 position earliest_candidate(Molvane::chemical_list& chemicals, const bonding_rule& rule,
                             const chemical_view& first) {
   const value_index& by_value = chemicals.by_value();
-  const double x = first.electronegativity;
   const bool skip_id = rule.self == self_test::same_id;
-  const indexed_entry* found[] = {
-      by_value.earliest(band_side{x, &rule, false}, skip_id, first.id),
-      by_value.earliest(band_side{x, &rule, true}, skip_id, first.id),
-      rule.accepts(x, x) ? by_value.earliest(equal_to{x}, skip_id, first.id) : nullptr,
-  };
-  const indexed_entry* earliest = nullptr;
-  for (const indexed_entry* e : found) {
-    if (e != nullptr && (earliest == nullptr || e->seq < earliest->seq)) earliest = e;
-  }
-  return earliest != nullptr ? Molvane::chemical_list::entry_of(*earliest) : nullptr;
+  std::uint32_t earliest = value_index::kNoEntry;
+  for_each_band(rule, first.electronegativity, [&](const auto& band) {
+    earliest = std::min(earliest, by_value.earliest(band, skip_id, first.id));
+  });
+  return Molvane::chemical_list::entry_of(earliest);
 }
 
 // Reactant names to product forms, in a direct-mapped memory of fixed size: a long reaction meets
@@ -186,11 +189,11 @@ enum class verdict { take, pass_over };
 
 // Applies the rule to a pair its search has met: a pair the rule does not take, or (covalent) one
 // whose product is listed already, is passed over; the covalent pass traces every pair it accepts.
+// x is the first reactant's view, which its caller reads once for all its partners.
 verdict consider(const Molvane::chemical_list& chemicals, const bonding_rule& rule, position first,
-                 position partner, remembered_pair*& product) {
-  if (is_self(chemicals, first, partner, rule.self)) return verdict::pass_over;
-  const chemical_view x = chemicals.at(first);
+                 const chemical_view& x, position partner, remembered_pair*& product) {
   const chemical_view y = chemicals.at(partner);
+  if (is_self(first, x, partner, y, rule.self)) return verdict::pass_over;
   if (!rule.accepts(x.electronegativity, y.electronegativity)) return verdict::pass_over;
   if (rule.trace_and_skip_listed) {
     out_line("REACT0: ", x.name);
@@ -218,10 +221,11 @@ bool find_pair_by_walk(Molvane::chemical_list& chemicals, const bonding_rule& ru
                        chosen_pair& pair) {
   for (position first = chemicals.front_live(); first != nullptr;
        first = chemicals.next_live(first)) {
+    const chemical_view x = chemicals.at(first);
     for (position partner = chemicals.front_live(); partner != nullptr;
          partner = chemicals.next_live(partner)) {
       remembered_pair* product = nullptr;
-      if (consider(chemicals, rule, first, partner, product) == verdict::take) {
+      if (consider(chemicals, rule, first, x, partner, product) == verdict::take) {
         pair = {first, partner, product};
         return true;
       }
@@ -230,20 +234,42 @@ bool find_pair_by_walk(Molvane::chemical_list& chemicals, const bonding_rule& ru
   return false;
 }
 
-// Clears the pass's marks of inert values that an entry added since it last ran may bond with:
-// the differences are symmetric, so those are the values in the rule's bands around the new one.
-void refresh_marks(value_index& index, const bonding_rule& rule) {
+// Keeps the values added since the pass's search last looked that may still make a marked value
+// bond: those still indexed with a marked value in their bands (the differences are symmetric,
+// so those are the values that may bond with them).
+void refresh_added(value_index& index, const bonding_rule& rule) {
   const unsigned kind = rule.search_kind;
   if (index.added_too_many(kind)) {
     index.unmark_all(kind);
-  } else {
-    for (const double y : index.added(kind)) {
-      index.unmark(band_side{y, &rule, false}, kind);
-      index.unmark(band_side{y, &rule, true}, kind);
-      if (rule.accepts(y, y)) index.unmark(equal_to{y}, kind);
-    }
+    return;
   }
-  index.forget_added(kind);
+  index.keep_added(kind, [&](double y) {
+    if (index.earliest(equal_to{y}, false, 0) == value_index::kNoEntry) return false;
+    bool reaches_a_mark = false;
+    for_each_band(rule, y, [&](const auto& band) {
+      reaches_a_mark = reaches_a_mark || index.any_marked(band, kind);
+    });
+    return reaches_a_mark;
+  });
+}
+
+// The earliest entry the search may try next: the index's first_to_try, unless an added value
+// reaches an earlier entry of a marked value, which may now bond with it; that mark is taken back.
+std::uint32_t next_first_reactant(const Molvane::chemical_list& chemicals, value_index& index,
+                                  const bonding_rule& rule) {
+  const unsigned kind = rule.search_kind;
+  std::uint32_t next = index.first_to_try(kind);
+  for (const double y : index.added(kind)) {
+    for_each_band(rule, y, [&](const auto& band) {
+      const std::uint32_t reached = index.earliest_untried(band);
+      // Every untried entry of an unmarked value comes at first_to_try or later.
+      if (reached >= next) return;
+      const chemical_view marked = chemicals.at(Molvane::chemical_list::entry_of(reached));
+      index.unmark(marked.electronegativity, marked.id, kind);
+      next = reached;
+    });
+  }
+  return next;
 }
 
 // The same search on a longer list. Whether an entry has a partner depends on its value alone (a
@@ -255,23 +281,24 @@ void refresh_marks(value_index& index, const bonding_rule& rule) {
 bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& rule,
                         chosen_pair& pair) {
   value_index& index = chemicals.by_value();
-  refresh_marks(index, rule);
+  refresh_added(index, rule);
   std::vector<position> passed_over;
   auto put_back_passed_over = [&] {
     for (const position p : passed_over) chemicals.put_back(p);
     passed_over.clear();
   };
-  while (const indexed_entry* tried = index.first_to_try(rule.search_kind)) {
-    const position first = Molvane::chemical_list::entry_of(*tried);
-    const double value = chemicals.at(first).electronegativity;
-    const std::int32_t id = chemicals.at(first).id;
+  for (;;) {
+    const position first =
+        Molvane::chemical_list::entry_of(next_first_reactant(chemicals, index, rule));
+    if (first == nullptr) break;
+    const chemical_view x = chemicals.at(first);
     bool met_a_partner = false;
     for (;;) {
-      const position partner = earliest_candidate(chemicals, rule, chemicals.at(first));
+      const position partner = earliest_candidate(chemicals, rule, x);
       if (partner == nullptr) break;
       met_a_partner = true;
       remembered_pair* product = nullptr;
-      if (consider(chemicals, rule, first, partner, product) == verdict::pass_over) {
+      if (consider(chemicals, rule, first, x, partner, product) == verdict::pass_over) {
         passed_over.push_back(partner);
         chemicals.set_aside(partner);
         continue;
@@ -283,9 +310,9 @@ bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& r
     }
     put_back_passed_over();
     if (met_a_partner) {
-      index.pass_over(value, id);
+      index.pass_over(x.electronegativity, x.id);
     } else {
-      index.mark_inert(value, rule.search_kind);
+      index.mark_inert(x.electronegativity, x.id, rule.search_kind);
     }
   }
   index.end_search();
@@ -297,13 +324,14 @@ bool find_pair(Molvane::chemical_list& chemicals, const bonding_rule& rule, chos
   return find_pair_by_index(chemicals, rule, pair);
 }
 
-void take_unit(Molvane::chemical_list& chemicals, position reactant) {
-  chemicals.add_count(reactant, -1);
+// Takes one unit of the reactant; returns how many are left.
+std::int32_t take_unit(Molvane::chemical_list& chemicals, position reactant) {
+  return chemicals.add_count(reactant, -1);
 }
 
 // An entry with nothing left is emptied in place; it keeps its position but never bonds again.
-void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant) {
-  if (chemicals.at(reactant).count <= 0) chemicals.empty_entry(reactant);
+void empty_if_used_up(Molvane::chemical_list& chemicals, position reactant, std::int32_t left) {
+  if (left <= 0) chemicals.empty_entry(reactant);
 }
 
 // What a front end is told of one formation: the reactants are read before the pass changes them.
@@ -416,10 +444,11 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
 
   // A front end that follows the run is told the pair as it stood, which the next steps may empty.
   if (observer != nullptr) note.take_reactants(chemicals, pair.first, pair.partner);
-  take_unit(chemicals, pair.first);
-  take_unit(chemicals, pair.partner);
-  empty_if_used_up(chemicals, pair.first);
-  empty_if_used_up(chemicals, pair.partner);
+  // The reactants are two entries, so each one's count is final once both have lost their unit.
+  const std::int32_t first_left = take_unit(chemicals, pair.first);
+  const std::int32_t partner_left = take_unit(chemicals, pair.partner);
+  empty_if_used_up(chemicals, pair.first, first_left);
+  empty_if_used_up(chemicals, pair.partner, partner_left);
   // The product's name after its second and third canonical form, as compute_name writes them;
   // the remembered forms spare building it step by step.
   const product_forms& forms = pair.product->forms;

@@ -26,17 +26,6 @@ void Molvane::chemical::compute_name() {
   name = canonical_formula(name);
 }
 
-template <class T>
-std::uint32_t Molvane::chemical_list::block_store<T>::push(T value) {
-  if (size_ % kBlock == 0 && size_ / kBlock == blocks_.size()) {
-    blocks_.emplace_back();
-    // The first block grows as it fills, so a short list stays small; later ones come whole.
-    if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
-  }
-  blocks_.back().push_back(std::move(value));
-  return size_++;
-}
-
 Molvane::chemical_list::chemical_list(const chemical_list& other) {
   for (position p = other.front(); p != nullptr; p = other.next(p)) push_back(other.at(p));
 }
@@ -70,6 +59,7 @@ void Molvane::chemical_list::swap(chemical_list& other) noexcept {
   std::swap(size_, other.size_);
   std::swap(live_size_, other.live_size_);
   std::swap(listed_count_, other.listed_count_);
+  listed_.swap(other.listed_);
   std::swap(empty_named_, other.empty_named_);
   std::swap(first_empty_named_, other.first_empty_named_);
   buckets_.swap(other.buckets_);
@@ -180,17 +170,23 @@ void Molvane::chemical_list::clear() {
   swap(none);
 }
 
-void Molvane::chemical_list::add_count(position p, std::int32_t delta) {
-  entry_slot& entry = slots_[p.slot()];
-  const bool was_listed = is_listed(entry.count);
-  entry.count = saturating_add(entry.count, delta);
-  const bool now_listed = is_listed(entry.count);
-  if (was_listed == now_listed || !is_live(p.slot())) return;
-  if (now_listed) {
-    ++listed_count_;
+void Molvane::chemical_list::listed_count_changed(std::uint32_t s) {
+  if (!is_live(s)) return;
+  if (is_listed(slots_[s].count)) {
+    list(s);
   } else {
-    --listed_count_;
+    unlist(s);
   }
+}
+
+void Molvane::chemical_list::list(std::uint32_t s) {
+  listed_.set(s);
+  ++listed_count_;
+}
+
+void Molvane::chemical_list::unlist(std::uint32_t s) {
+  listed_.reset(s);
+  --listed_count_;
 }
 
 void Molvane::chemical_list::empty_entry(position p) {
@@ -204,12 +200,13 @@ void Molvane::chemical_list::empty_entry(position p) {
 }
 
 indexed_entry Molvane::chemical_list::as_indexed(std::uint32_t slot) const {
-  return {slot, slots_[slot].id, true};
+  return {slot, slots_[slot].id};
 }
 
 value_index& Molvane::chemical_list::by_value() {
   if (by_value_ == nullptr) {
     by_value_ = std::make_unique<value_index>();
+    by_value_->reserve(live_size_);
     for (std::uint32_t s = live_head_; s != kNone; s = record_at(s).live_next) {
       by_value_->insert(record_at(s).electronegativity, as_indexed(s));
     }
@@ -219,7 +216,7 @@ value_index& Molvane::chemical_list::by_value() {
 
 void Molvane::chemical_list::set_aside(position p) {
   const std::uint32_t s = p.slot();
-  by_value_->set_aside(record_at(s).electronegativity, s, slots_[s].id);
+  by_value_->set_aside(record_at(s).electronegativity, as_indexed(s));
 }
 
 void Molvane::chemical_list::put_back(position p) {
@@ -253,7 +250,7 @@ void Molvane::chemical_list::index(std::uint32_t s) {
     return;
   }
   link_live_at_back(s);
-  if (is_listed(slots_[s].count)) ++listed_count_;
+  if (is_listed(slots_[s].count)) list(s);
   if (by_value_ != nullptr) by_value_->insert(record_at(s).electronegativity, as_indexed(s));
   join_same_name(s);
 }
@@ -264,9 +261,9 @@ void Molvane::chemical_list::unindex(std::uint32_t s) {
     return;
   }
   unlink_live(s);
-  if (is_listed(slots_[s].count)) --listed_count_;
+  if (is_listed(slots_[s].count)) unlist(s);
   if (by_value_ != nullptr) {
-    by_value_->erase(record_at(s).electronegativity, s, slots_[s].id);
+    by_value_->erase(record_at(s).electronegativity, as_indexed(s));
   }
   leave_same_name(s);
 }

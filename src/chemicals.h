@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "block_store.h"
 #include "elements.h"
 #include "formula.h"
+#include "slot_bitmap.h"
 #include "value_index.h"
 
 namespace molvane {
@@ -108,6 +110,10 @@ class Molvane::chemical_list {
   position front_live() const { return position(live_head_); }
   // Next entry after p whose name is not empty, or null.
   position next_live(position p) const { return position(record_at(p.slot()).live_next); }
+  // First entry show lists, or null.
+  position front_listed() const { return position(listed_.next_set(0)); }
+  // Next entry after p that show lists, or null.
+  position next_listed(position p) const { return position(listed_.next_set(p.slot() + 1)); }
   // The entry at p.
   chemical_view at(position p) const {
     const entry_slot& entry = slots_[p.slot()];
@@ -135,17 +141,25 @@ class Molvane::chemical_list {
   void erase(position p);
   // Destroys every entry.
   void clear();
-  // Adds delta to the entry's count, saturating at the 32-bit bounds.
-  void add_count(position p, std::int32_t delta);
+  // Adds delta to the entry's count, saturating at the 32-bit bounds; returns the new count.
+  // Inline: a formation changes three counts, and only a count that crosses 1 changes what show
+  // lists.
+  std::int32_t add_count(position p, std::int32_t delta) {
+    entry_slot& entry = slots_[p.slot()];
+    const bool was_listed = is_listed(entry.count);
+    entry.count = saturating_add(entry.count, delta);
+    if (was_listed != is_listed(entry.count)) listed_count_changed(p.slot());
+    return entry.count;
+  }
   // Replaces the entry's record by a newly built one (empty name, new number) in place.
   void empty_entry(position p);
 
   // The live entries ordered by electronegativity, for the pair search; built on first use and
   // kept up to date by the changes above from then on (copies start without one).
   value_index& by_value();
-  // The entry an index answer stands for.
-  static position entry_of(const indexed_entry& entry) {
-    return position(static_cast<std::uint32_t>(entry.seq));
+  // The entry an index answer stands for (null for value_index::kNoEntry).
+  static position entry_of(std::uint32_t seq) {
+    return seq == value_index::kNoEntry ? nullptr : position(seq);
   }
   // Takes a live entry out of the value index for a moment; put_back returns it to its place.
   void set_aside(position p);
@@ -157,6 +171,8 @@ class Molvane::chemical_list {
   // Slot record values that are not record indices.
   static constexpr std::uint32_t kNoRecord = 0xfffffffe;
   static constexpr std::uint32_t kErased = 0xfffffffd;
+  // The listed walk ends where the bitmap has no more slots.
+  static_assert(slot_bitmap::kNone == kNone);
 
   // What every entry has, kept in list order.
   struct entry_slot {
@@ -179,28 +195,6 @@ class Molvane::chemical_list {
     // Entries of the same name, in list order; the first one's same_prev is the last one.
     std::uint32_t same_prev = kNone;
     std::uint32_t same_next = kNone;
-  };
-
-  // Elements in blocks that never move once full, so growing never copies the whole store.
-  template <class T>
-  class block_store {
-   public:
-    // The element at index i.
-    T& operator[](std::uint32_t i) { return blocks_[i / kBlock][i % kBlock]; }
-    const T& operator[](std::uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-    // Number of elements.
-    std::uint32_t size() const { return size_; }
-    // Appends value and returns its index.
-    std::uint32_t push(T value);
-    // Exchanges the contents with other.
-    void swap(block_store& other) noexcept {
-      blocks_.swap(other.blocks_), std::swap(size_, other.size_);
-    }
-
-   private:
-    static constexpr std::uint32_t kBlock = 2048;
-    std::vector<std::vector<T>> blocks_;
-    std::uint32_t size_ = 0;
   };
 
   // The name of every entry without a record.
@@ -234,6 +228,11 @@ class Molvane::chemical_list {
   // Doubles the name table; free_bucket empties one bucket of it.
   void grow_buckets();
   void free_bucket(std::size_t bucket);
+  // Follows a count that crossed 1 in the entries show lists.
+  void listed_count_changed(std::uint32_t slot);
+  // Adds the entry to the entries show lists, or takes it out.
+  void list(std::uint32_t slot);
+  void unlist(std::uint32_t slot);
   // Counts an entry without a name, or stops counting it, keeping the first one known.
   void note_empty_named(std::uint32_t slot);
   void forget_empty_named(std::uint32_t slot);
@@ -252,6 +251,8 @@ class Molvane::chemical_list {
   std::size_t size_ = 0;
   std::size_t live_size_ = 0;
   std::size_t listed_count_ = 0;
+  // The slots of the entries show lists.
+  slot_bitmap listed_;
   // Entries whose name is empty, and the first of them in list order (kNone if none).
   std::size_t empty_named_ = 0;
   std::uint32_t first_empty_named_ = kNone;

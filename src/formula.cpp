@@ -1,18 +1,17 @@
 #include "formula.h"
 
-#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace molvane {
 
 namespace {
 
 constexpr std::int32_t kCountMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kCountMin = std::numeric_limits<std::int32_t>::min();
 
 bool is_lower(char c) {
   return c >= 'a' && c <= 'z';
@@ -30,48 +29,83 @@ std::int32_t append_digit(std::int32_t subscript, char digit) {
 
 }  // namespace
 
+namespace {
+
+// Symbols are one byte and at most one lower-case letter after it, so each has a number below
+// 256 x 27, and numbers in increasing order are symbols in byte order.
+constexpr std::size_t kSecondLetters = 27;
+constexpr std::size_t kSymbols = 256 * kSecondLetters;
+
+// The totals of one formula by symbol number, and the numbers met: a bit per number and a
+// summary bit per word of them, so the symbols met are walked in order at a cost of their count.
+class symbol_totals {
+ public:
+  void add(std::size_t symbol, std::int32_t subscript) {
+    const std::size_t word = symbol / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (symbol % 64);
+    if ((seen_[word] & bit) == 0) {
+      seen_[word] |= bit;
+      summary_[word / 64] |= std::uint64_t{1} << (word % 64);
+      totals_[symbol] = 0;
+    }
+    totals_[symbol] = saturating_add(totals_[symbol], subscript);
+  }
+
+  // Calls each(symbol, total) in increasing order of symbol, and forgets every total.
+  template <class Each>
+  void take_all(const Each& each) {
+    for (std::size_t s = 0; s < std::size(summary_); ++s) {
+      for (std::uint64_t words = std::exchange(summary_[s], 0); words != 0; words &= words - 1) {
+        const std::size_t word = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
+        for (std::uint64_t bits = std::exchange(seen_[word], 0); bits != 0; bits &= bits - 1) {
+          const std::size_t symbol = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+          each(symbol, totals_[symbol]);
+        }
+      }
+    }
+  }
+
+ private:
+  std::int32_t totals_[kSymbols];
+  std::uint64_t seen_[kSymbols / 64] = {};
+  std::uint64_t summary_[(kSymbols / 64 + 63) / 64] = {};
+};
+
+}  // namespace
+
 std::string canonical_formula(const std::string& name) {
   if (name.empty()) return name;
-  // Totals by symbol, kept sorted in byte order. Symbols are one or two bytes, so they are
-  // views into the name; a formula has few distinct symbols, so a sorted vector beats a map.
-  // The vector is reused across calls: this runs three times for every formation.
-  static std::vector<std::pair<std::string_view, std::int32_t>> totals;
-  totals.clear();
+  // The canonical form is never longer than the formula, so it is written into room of the
+  // formula's length, taken before any total changes: nothing after that can fail.
+  std::string canonical(name.size(), '\0');
+  // Reused across calls (this runs three times for every new pair of reactants); each call
+  // leaves it empty.
+  static symbol_totals totals;
   const std::string_view text = name;
   std::size_t i = 0;
   while (i < text.size()) {
     // A symbol is any byte plus at most one lower-case letter; its digits are its subscript.
-    const std::size_t start = i++;
-    if (i < text.size() && is_lower(text[i])) ++i;
-    const std::string_view symbol = text.substr(start, i - start);
+    std::size_t symbol = static_cast<unsigned char>(text[i++]) * kSecondLetters;
+    if (i < text.size() && is_lower(text[i])) {
+      symbol += static_cast<std::size_t>(text[i++] - 'a') + 1;
+    }
     std::int32_t subscript = 1;
     if (i < text.size() && is_digit(text[i])) {
       subscript = 0;
       while (i < text.size() && is_digit(text[i])) subscript = append_digit(subscript, text[i++]);
     }
-    auto at =
-        std::lower_bound(totals.begin(), totals.end(), symbol,
-                         [](const auto& entry, std::string_view s) { return entry.first < s; });
-    if (at == totals.end() || at->first != symbol) at = totals.insert(at, {symbol, 0});
-    at->second = saturating_add(at->second, subscript);
+    totals.add(symbol, subscript);
   }
-  std::string canonical;
-  canonical.reserve(name.size() + 8);
-  char digits[16];
-  for (const auto& [symbol, total] : totals) {
-    if (total <= 0) continue;
-    canonical += symbol;
-    if (total > 1)
-      canonical.append(digits, std::to_chars(digits, digits + sizeof digits, total).ptr);
-  }
+  char* out = canonical.data();
+  char* const end = out + canonical.size();
+  totals.take_all([&](std::size_t symbol, std::int32_t total) {
+    if (total <= 0) return;
+    *out++ = static_cast<char>(symbol / kSecondLetters);
+    if (symbol % kSecondLetters != 0) *out++ = static_cast<char>('a' + symbol % kSecondLetters - 1);
+    if (total > 1) out = std::to_chars(out, end, total).ptr;
+  });
+  canonical.resize(static_cast<std::size_t>(out - canonical.data()));
   return canonical;
-}
-
-std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
-  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  if (sum > kCountMax) return kCountMax;
-  if (sum < kCountMin) return kCountMin;
-  return static_cast<std::int32_t>(sum);
 }
 
 double formula_electronegativity(const std::string& formula, const Molvane::element_map& elements) {

@@ -1,7 +1,9 @@
 #include "value_index.h"
 
-#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <new>
 
 #include "simulator.h"
 
@@ -9,433 +11,631 @@ namespace molvane {
 
 namespace {
 
-// The entries of one value that carry one record number, in list order. Removing one only marks
-// it (present = false), so that an entry set aside for a moment can come back in its place; marked
-// entries are dropped once they are the majority.
-struct same_id_run {
-  std::vector<indexed_entry> entries;
-  std::size_t head = 0;
-  std::size_t removed = 0;
-  // While a search passes over the run's first entries as first reactants: the first one it has
-  // not passed over. Within a search entries are only set aside and put back, so indices hold.
-  bool passed_over = false;
-  std::size_t first_unpassed = 0;
+// No node: ends a link.
+constexpr std::uint32_t kNil = 0xffffffff;
+// A run's first_unpassed while the search has passed over none of its entries.
+constexpr std::uint32_t kNotPassed = 0xffffffff;
 
-  bool empty() const { return head == entries.size(); }
-  const indexed_entry& first() const { return entries[head]; }
-
-  // The earliest entry a search may still try as a first reactant, or null.
-  const indexed_entry* first_to_try() const {
-    const std::size_t at = passed_over ? first_unpassed : head;
-    return at < entries.size() ? &entries[at] : nullptr;
-  }
-
-  // Passes over the entry first_to_try gives.
-  void pass_over_first() {
-    std::size_t at = (passed_over ? first_unpassed : head) + 1;
-    while (at < entries.size() && !entries[at].present) ++at;
-    first_unpassed = at;
-    passed_over = true;
-  }
-
-  std::vector<indexed_entry>::iterator find(std::uint64_t seq) {
-    return std::lower_bound(
-        entries.begin(), entries.end(), seq,
-        [](const indexed_entry& entry, std::uint64_t s) { return entry.seq < s; });
-  }
-
-  void add(const indexed_entry& entry) {
-    auto at = find(entry.seq);
-    if (at != entries.end() && at->seq == entry.seq) {
-      // An entry set aside comes back.
-      if (!at->present) --removed;
-      at->present = true;
-    } else {
-      at = entries.insert(at, entry);
-    }
-    head = std::min(head, static_cast<std::size_t>(at - entries.begin()));
-  }
-
-  void remove(std::uint64_t seq, bool may_compact) {
-    const auto at = find(seq);
-    if (at == entries.end() || at->seq != seq || !at->present) return;
-    at->present = false;
-    ++removed;
-    while (head < entries.size() && !entries[head].present) ++head;
-    if (may_compact && removed * 2 > entries.size()) {
-      std::erase_if(entries, [](const indexed_entry& entry) { return !entry.present; });
-      removed = 0;
-      head = 0;
-    }
-  }
-};
+constexpr std::uint8_t kind_bit(unsigned kind) {
+  return static_cast<std::uint8_t>(1u << kind);
+}
 
 }  // namespace
 
+// Bits of a node's flags besides its marks (bit k: the search of kind k has marked it inert).
+constexpr std::uint8_t kSkipped = 1 << 3;  // the current search found it inert: tries it no more
+constexpr std::uint8_t kShared = 1 << 4;   // its entries are a run of the shared vector
+constexpr std::uint8_t kPresent = 1 << 5;  // its single entry is in the index (not set aside)
+constexpr std::uint8_t kPassed = 1 << 6;   // the current search passed over its single entry
+constexpr std::uint8_t kMarks = 0x7;
+
 struct value_index::node {
   double key = 0.0;
-  std::uint32_t priority = 0;
-  node* left = nullptr;
-  node* right = nullptr;
-  // The entries of this value by record number.
-  std::map<std::int32_t, same_id_run> by_id;
-  // Each record number's first entry: (seq, id), in list order.
-  std::set<std::pair<std::uint64_t, std::int32_t>> heads;
-  // The two earliest entries with different numbers in this node's bucket, and the earliest one
-  // not passed over: kept here, since they change only with the bucket, not with the tree above.
-  earliest_two bucket;
-  const indexed_entry* own_first = nullptr;
-  // The two earliest entries with different numbers in this node's subtree.
-  earliest_two subtree;
-  // Runs whose first entries a search has passed over.
-  std::size_t passed_runs = 0;
-  // Bit k: the search of kind k has marked this value inert; inert_below: this or a node below.
-  std::uint8_t inert = 0;
-  std::uint8_t inert_below = 0;
-  // For each kind, the earliest entry in this subtree its search may try next.
-  const indexed_entry* first_to_try[kKinds] = {};
+  std::int32_t id = 0;
+  std::uint32_t left = kNil;
+  std::uint32_t right = kNil;
+  // The seq of the single entry, or (kShared) the number of the run_info of the entries.
+  std::uint32_t entry = 0;
+  summary sum;
+  std::uint8_t flags = kPresent;
 };
 
-value_index::value_index() : priorities_(process_seed()) {}
+// The entries of a node with more than one, in list order: runs_[begin, begin + size), with room
+// up to begin + room; head is the first present one (size if none), removed counts the others.
+struct value_index::run_info {
+  std::uint32_t begin = 0;
+  std::uint32_t size = 0;
+  std::uint32_t room = 0;
+  std::uint32_t head = 0;
+  std::uint32_t removed = 0;
+  // While a search passes over the run's entries as first reactants: the first one it has not
+  // passed over. Within a search entries are only set aside and put back, so offsets hold.
+  std::uint32_t first_unpassed = kNotPassed;
+  // The seqs of the head and of the first entry not passed over, or kNoEntry.
+  std::uint32_t head_seq = kNoEntry;
+  std::uint32_t untried_seq = kNoEntry;
+};
 
-value_index::~value_index() {
-  destroy(root_);
+// What the queries over a band fold, node by node and subtree by subtree: the two earliest entries
+// with different numbers; the earliest untried entry; whether a node is marked for a kind.
+struct value_index::earliest_policy {
+  using result = earliest_two;
+  const value_index& index;
+  result none() const { return {}; }
+  result own(const node& n) const { return index.of_run(n); }
+  result whole(std::uint32_t t) const { return t == kNil ? none() : index.nodes_[t].sum.earliest; }
+  static result join(const result& a, const result& b) { return combine(a, b); }
+};
+
+struct value_index::untried_policy {
+  using result = std::uint32_t;
+  const value_index& index;
+  result none() const { return kNoEntry; }
+  result own(const node& n) const {
+    return (n.flags & kSkipped) != 0 ? kNoEntry : index.untried_of(n);
+  }
+  result whole(std::uint32_t t) const {
+    return t == kNil ? none() : index.nodes_[t].sum.first_untried;
+  }
+  static result join(result a, result b) { return std::min(a, b); }
+};
+
+struct value_index::marked_policy {
+  using result = bool;
+  const value_index& index;
+  unsigned kind;
+  result none() const { return false; }
+  result own(const node& n) const { return (n.flags & kind_bit(kind)) != 0; }
+  result whole(std::uint32_t t) const {
+    return t != kNil && (index.nodes_[t].sum.inert_below & kind_bit(kind)) != 0;
+  }
+  static result join(result a, result b) { return a || b; }
+};
+
+value_index::value_index() : free_nodes_(kNil), root_(kNil), priority_seed_(process_seed()) {
+  // A node fills one cache line.
+  static_assert(sizeof(node) == 64);
 }
 
-// Without recursion: a node with a left child is rotated right until the node on top has none.
-void value_index::destroy(node* t) {
-  while (t != nullptr) {
-    if (t->left != nullptr) {
-      node* l = t->left;
-      t->left = l->right;
-      l->right = t;
-      t = l;
-    } else {
-      node* r = t->right;
-      delete t;
-      t = r;
-    }
-  }
+value_index::~value_index() = default;
+
+void value_index::reserve(std::size_t entries) {
+  nodes_.reserve(entries);
 }
 
 value_index::earliest_two value_index::combine(const earliest_two& a, const earliest_two& b) {
-  if (b.first == nullptr) return a;
-  if (a.first == nullptr) return b;
-  const indexed_entry* candidates[] = {a.first, a.second, b.first, b.second};
-  earliest_two best;
-  for (const indexed_entry* c : candidates) {
-    if (c != nullptr && (best.first == nullptr || c->seq < best.first->seq)) best.first = c;
-  }
-  for (const indexed_entry* c : candidates) {
-    if (c == nullptr || c->id == best.first->id) continue;
-    if (best.second == nullptr || c->seq < best.second->seq) best.second = c;
+  if (b.first == kNoEntry) return a;
+  if (a.first == kNoEntry) return b;
+  const earliest_two& winner = a.first < b.first ? a : b;
+  const earliest_two& other = a.first < b.first ? b : a;
+  // The winner's second already carries another number than its first; of the other's two, the
+  // first is the earlier unless it carries the winner's number.
+  earliest_two best = winner;
+  const bool other_first_differs = other.first_id != winner.first_id;
+  const std::uint32_t seq = other_first_differs ? other.first : other.second;
+  if (seq < best.second) {
+    best.second = seq;
+    best.second_id = other_first_differs ? other.first_id : other.second_id;
   }
   return best;
 }
 
-value_index::earliest_two value_index::of_subtree(const node* t) {
-  return t != nullptr ? t->subtree : earliest_two{};
+std::uint32_t value_index::head_of(const node& n) const {
+  if ((n.flags & kShared) != 0) return run_infos_[n.entry].head_seq;
+  return (n.flags & kPresent) != 0 ? n.entry : kNoEntry;
 }
 
-value_index::earliest_two value_index::of_bucket(const node* t) {
-  earliest_two best;
-  auto head = t->heads.begin();
-  if (head == t->heads.end()) return best;
-  best.first = &t->by_id.at(head->second).first();
-  if (++head != t->heads.end()) best.second = &t->by_id.at(head->second).first();
-  return best;
+std::uint32_t value_index::untried_of(const node& n) const {
+  if ((n.flags & kShared) != 0) return run_infos_[n.entry].untried_seq;
+  return (n.flags & (kPresent | kPassed)) == kPresent ? n.entry : kNoEntry;
 }
 
-// The earliest entry of the node not passed over: a run that is not passed over offers its head,
-// which no later run can beat, so only the passed-over runs before it are looked at.
-const indexed_entry* value_index::first_of_bucket(const node* t) {
-  const indexed_entry* best = nullptr;
-  for (const auto& [seq, id] : t->heads) {
-    if (best != nullptr && best->seq < seq) break;
-    const same_id_run& run = t->by_id.at(id);
-    const indexed_entry* candidate = run.first_to_try();
-    if (candidate != nullptr && (best == nullptr || candidate->seq < best->seq)) best = candidate;
-    if (!run.passed_over) break;
-  }
-  return best;
+value_index::earliest_two value_index::of_run(const node& n) const {
+  const std::uint32_t head = head_of(n);
+  if (head == kNoEntry) return {};
+  return {head, n.id, kNoEntry, 0};
+}
+
+void value_index::refresh_run(run_info& run) const {
+  run.head_seq = run.head < run.size ? runs_[run.begin + run.head].seq : kNoEntry;
+  const std::uint32_t at = run.first_unpassed != kNotPassed ? run.first_unpassed : run.head;
+  run.untried_seq = at < run.size ? runs_[run.begin + at].seq : kNoEntry;
 }
 
 namespace {
 
-const indexed_entry* earlier(const indexed_entry* a, const indexed_entry* b) {
-  if (a == nullptr) return b;
-  if (b == nullptr) return a;
-  return b->seq < a->seq ? b : a;
+// What a node's run offers first reactants of each kind, and the untried entry, before its
+// subtrees are taken in.
+template <class Summary>
+void start_untried(Summary& sum, std::uint32_t untried, std::uint8_t inert, bool skipped,
+                   std::uint32_t none) {
+  for (unsigned kind = 0; kind < std::size(sum.first_to_try); ++kind) {
+    sum.first_to_try[kind] = (inert >> kind & 1) != 0 ? none : untried;
+  }
+  sum.first_untried = skipped ? none : untried;
+}
+
+template <class Summary>
+void take_in_untried(Summary& sum, const Summary& below) {
+  for (unsigned kind = 0; kind < std::size(sum.first_to_try); ++kind) {
+    sum.first_to_try[kind] = std::min(sum.first_to_try[kind], below.first_to_try[kind]);
+  }
+  sum.first_untried = std::min(sum.first_untried, below.first_untried);
 }
 
 }  // namespace
 
-void value_index::refresh_bucket(node* t) {
-  t->bucket = of_bucket(t);
-  t->own_first = t->passed_runs == 0 ? t->bucket.first : first_of_bucket(t);
+bool value_index::update_all(std::uint32_t t) {
+  node& n = nodes_[t];
+  summary sum;
+  sum.earliest = of_run(n);
+  start_untried(sum, untried_of(n), n.flags & kMarks, (n.flags & kSkipped) != 0, kNoEntry);
+  sum.inert_below = n.flags & kMarks;
+  for (const std::uint32_t child : {n.left, n.right}) {
+    if (child == kNil) continue;
+    const summary& below = nodes_[child].sum;
+    sum.earliest = combine(sum.earliest, below.earliest);
+    take_in_untried(sum, below);
+    sum.inert_below |= below.inert_below;
+  }
+  const bool changed = !(sum == n.sum);
+  n.sum = sum;
+  return changed;
 }
 
-void value_index::update(node* t) {
-  t->subtree = combine(combine(of_subtree(t->left), t->bucket), of_subtree(t->right));
-  const indexed_entry* own = t->own_first;
-  t->inert_below = t->inert;
-  for (unsigned kind = 0; kind < kKinds; ++kind) {
-    const indexed_entry* best = (t->inert >> kind & 1) != 0 ? nullptr : own;
-    for (const node* child : {t->left, t->right}) {
-      if (child != nullptr) best = earlier(best, child->first_to_try[kind]);
-    }
-    t->first_to_try[kind] = best;
+bool value_index::update_untried(std::uint32_t t) {
+  node& n = nodes_[t];
+  summary sum = n.sum;
+  start_untried(sum, untried_of(n), n.flags & kMarks, (n.flags & kSkipped) != 0, kNoEntry);
+  for (const std::uint32_t child : {n.left, n.right}) {
+    if (child != kNil) take_in_untried(sum, nodes_[child].sum);
   }
-  for (const node* child : {t->left, t->right}) {
-    if (child != nullptr) t->inert_below |= child->inert_below;
-  }
+  const bool changed = !(sum == n.sum);
+  n.sum = sum;
+  return changed;
 }
 
-value_index::node* value_index::insert_into(node* t, double value, const indexed_entry& entry,
-                                            std::uint64_t& priorities) {
-  if (t == nullptr) {
-    priorities += 0x9e3779b97f4a7c15ULL;
-    t = new node;
-    t->key = value;
-    t->priority = static_cast<std::uint32_t>(mix_words(priorities, 0xd1b54a32d192ed03ULL));
+bool value_index::update_marks(std::uint32_t t, unsigned kind) {
+  node& n = nodes_[t];
+  summary sum = n.sum;
+  const std::uint32_t untried = untried_of(n);
+  sum.first_to_try[kind] = (n.flags & kind_bit(kind)) != 0 ? kNoEntry : untried;
+  sum.first_untried = (n.flags & kSkipped) != 0 ? kNoEntry : untried;
+  sum.inert_below = n.flags & kMarks;
+  for (const std::uint32_t child : {n.left, n.right}) {
+    if (child == kNil) continue;
+    const summary& below = nodes_[child].sum;
+    sum.first_to_try[kind] = std::min(sum.first_to_try[kind], below.first_to_try[kind]);
+    sum.first_untried = std::min(sum.first_untried, below.first_untried);
+    sum.inert_below |= below.inert_below;
   }
-  if (value < t->key) {
-    t->left = insert_into(t->left, value, entry, priorities);
-    if (t->left->priority > t->priority) {
-      node* l = t->left;
-      t->left = l->right;
-      l->right = t;
-      update(t);
-      t = l;
-    }
-  } else if (t->key < value) {
-    t->right = insert_into(t->right, value, entry, priorities);
-    if (t->right->priority > t->priority) {
-      node* r = t->right;
-      t->right = r->left;
-      r->left = t;
-      update(t);
-      t = r;
-    }
+  const bool changed = !(sum == n.sum);
+  n.sum = sum;
+  return changed;
+}
+
+namespace {
+
+// Nodes are ordered by value, then by number; equal values (0.0 and -0.0 included) are
+// neighbours in the tree, as a band query needs. Whether (value, id) comes before (key, key_id):
+bool comes_before(double value, std::int32_t id, double key, std::int32_t key_id) {
+  return value < key || (!(key < value) && id < key_id);
+}
+
+}  // namespace
+
+std::uint32_t value_index::priority(std::uint32_t t) const {
+  return static_cast<std::uint32_t>(mix_words(priority_seed_ ^ t, 0xd1b54a32d192ed03ULL));
+}
+
+std::uint32_t value_index::new_node(double value, const indexed_entry& entry) {
+  node fresh;
+  fresh.key = value;
+  fresh.id = entry.id;
+  fresh.entry = entry.seq;
+  std::uint32_t t = free_nodes_;
+  if (t != kNil) {
+    free_nodes_ = nodes_[t].left;
+    nodes_[t] = fresh;
   } else {
-    same_id_run& run = t->by_id[entry.id];
-    if (!run.empty()) t->heads.erase({run.first().seq, entry.id});
-    run.add(entry);
-    t->heads.insert({run.first().seq, entry.id});
-    refresh_bucket(t);
+    // Node numbers are 32 bits wide; a list that long has run out of memory.
+    if (nodes_.size() >= kNil) throw std::bad_alloc();
+    t = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back(fresh);
   }
-  update(t);
+  ++node_count_;
   return t;
 }
 
-value_index::node* value_index::join(node* left, node* right) {
-  if (left == nullptr) return right;
-  if (right == nullptr) return left;
-  if (left->priority > right->priority) {
-    left->right = join(left->right, right);
-    update(left);
+void value_index::free_node(std::uint32_t t) {
+  node& n = nodes_[t];
+  if ((n.flags & kShared) != 0) {
+    room_left_ += run_infos_[n.entry].room;
+    free_run_infos_.push_back(n.entry);
+  }
+  n.flags = 0;
+  n.left = free_nodes_;
+  free_nodes_ = t;
+  --node_count_;
+}
+
+void value_index::share_run(node& n) {
+  run_info run;
+  run.begin = static_cast<std::uint32_t>(runs_.size());
+  run.room = run.size = 1;
+  const bool present = (n.flags & kPresent) != 0;
+  run.head = present ? 0 : 1;
+  run.removed = present ? 0 : 1;
+  if ((n.flags & kPassed) != 0) run.first_unpassed = 1;
+  runs_.push_back({n.entry, present});
+  refresh_run(run);
+  std::uint32_t number;
+  if (free_run_infos_.empty()) {
+    number = static_cast<std::uint32_t>(run_infos_.size());
+    run_infos_.push_back(run);
+  } else {
+    number = free_run_infos_.back();
+    free_run_infos_.pop_back();
+    run_infos_[number] = run;
+  }
+  n.entry = number;
+  n.flags = static_cast<std::uint8_t>((n.flags | kShared) & ~(kPresent | kPassed));
+}
+
+void value_index::grow_run(run_info& run) {
+  const std::size_t room = std::max<std::size_t>(1, std::size_t{run.room} * 2);
+  const bool at_end = run.begin + run.room == runs_.size();
+  const std::size_t begin = at_end ? run.begin : runs_.size();
+  // Offsets into the shared vector are 32 bits wide; a list that long has run out of memory.
+  if (begin + room > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  runs_.resize(begin + room);
+  if (!at_end) {
+    std::copy(runs_.begin() + run.begin, runs_.begin() + run.begin + run.size,
+              runs_.begin() + begin);
+    room_left_ += run.room;
+    run.begin = static_cast<std::uint32_t>(begin);
+  }
+  run.room = static_cast<std::uint32_t>(room);
+}
+
+void value_index::pack_runs() {
+  std::vector<run_entry> packed;
+  packed.reserve(runs_.size() - room_left_);
+  // A freed node has no flags, so each run in use is met once, through its node.
+  for (const node& n : nodes_) {
+    if ((n.flags & kShared) == 0) continue;
+    run_info& run = run_infos_[n.entry];
+    const std::size_t begin = packed.size();
+    packed.insert(packed.end(), runs_.begin() + run.begin, runs_.begin() + run.begin + run.size);
+    run.begin = static_cast<std::uint32_t>(begin);
+    run.room = run.size;
+  }
+  runs_.swap(packed);
+  room_left_ = 0;
+}
+
+namespace {
+
+constexpr auto by_seq = [](const auto& entry, std::uint32_t seq) { return entry.seq < seq; };
+
+}  // namespace
+
+void value_index::add_to_run(std::uint32_t t, std::uint32_t seq) {
+  node& n = nodes_[t];
+  if ((n.flags & kShared) == 0) {
+    // An entry set aside comes back.
+    if (n.entry == seq) {
+      n.flags |= kPresent;
+      return;
+    }
+    share_run(n);
+  }
+  run_info& run = run_infos_[n.entry];
+  const auto first = runs_.begin() + run.begin;
+  const auto at = std::lower_bound(first, first + run.size, seq, by_seq);
+  const std::uint32_t offset = static_cast<std::uint32_t>(at - first);
+  if (offset < run.size && at->seq == seq) {
+    if (!at->present) --run.removed;
+    at->present = true;
+  } else {
+    if (run.size == run.room) grow_run(run);
+    const auto base = runs_.begin() + run.begin;
+    std::move_backward(base + offset, base + run.size, base + run.size + 1);
+    base[offset] = {seq, true};
+    ++run.size;
+  }
+  run.head = std::min(run.head, offset);
+  refresh_run(run);
+}
+
+void value_index::remove_from_run(node& n, std::uint32_t seq, bool may_compact) {
+  if ((n.flags & kShared) == 0) {
+    if (n.entry == seq) n.flags &= static_cast<std::uint8_t>(~kPresent);
+    return;
+  }
+  run_info& run = run_infos_[n.entry];
+  const auto first = runs_.begin() + run.begin;
+  const auto last = first + run.size;
+  const auto at = std::lower_bound(first, last, seq, by_seq);
+  if (at == last || at->seq != seq || !at->present) return;
+  at->present = false;
+  ++run.removed;
+  while (run.head < run.size && !runs_[run.begin + run.head].present) ++run.head;
+  // Removed entries stay in place, so that one set aside can come back; once they are the
+  // majority they are dropped.
+  if (may_compact && run.removed * 2 > run.size) {
+    run.size = static_cast<std::uint32_t>(
+        std::remove_if(first, last, [](const run_entry& e) { return !e.present; }) - first);
+    run.removed = 0;
+    run.head = 0;
+  }
+  refresh_run(run);
+}
+
+void value_index::pass_over_run(node& n) {
+  if ((n.flags & kShared) == 0) {
+    n.flags |= kPassed;
+    return;
+  }
+  run_info& run = run_infos_[n.entry];
+  std::uint32_t at = (run.first_unpassed != kNotPassed ? run.first_unpassed : run.head) + 1;
+  while (at < run.size && !runs_[run.begin + at].present) ++at;
+  run.first_unpassed = at;
+  refresh_run(run);
+}
+
+void value_index::end_passes(node& n) {
+  n.flags &= static_cast<std::uint8_t>(~(kPassed | kSkipped));
+  if ((n.flags & kShared) == 0) return;
+  run_info& run = run_infos_[n.entry];
+  run.first_unpassed = kNotPassed;
+  refresh_run(run);
+}
+
+std::uint32_t value_index::insert_into(std::uint32_t t, double value, const indexed_entry& entry,
+                                       bool& changed) {
+  if (t == kNil) {
+    t = new_node(value, entry);
+    update_all(t);
+    changed = true;
+    return t;
+  }
+  // What this place in the tree summed before: a node rotated up into it is compared with this,
+  // not with what it summed below.
+  const summary was = nodes_[t].sum;
+  const bool before = comes_before(value, entry.id, nodes_[t].key, nodes_[t].id);
+  if (before || comes_before(nodes_[t].key, nodes_[t].id, value, entry.id)) {
+    std::uint32_t node::*const side = before ? &node::left : &node::right;
+    std::uint32_t node::*const other_side = before ? &node::right : &node::left;
+    // A new node may move every node, so each is looked up again after the descent.
+    const std::uint32_t child = insert_into(nodes_[t].*side, value, entry, changed);
+    nodes_[t].*side = child;
+    if (priority(child) > priority(t)) {
+      nodes_[t].*side = nodes_[child].*other_side;
+      nodes_[child].*other_side = t;
+      update_all(t);
+      t = child;
+      changed = true;
+    }
+  } else {
+    add_to_run(t, entry.seq);
+    changed = true;
+  }
+  // A subtree whose summary stayed the same leaves every summary above it as it was.
+  if (changed) {
+    update_all(t);
+    changed = !(nodes_[t].sum == was);
+  }
+  return t;
+}
+
+std::uint32_t value_index::join(std::uint32_t left, std::uint32_t right) {
+  if (left == kNil) return right;
+  if (right == kNil) return left;
+  if (priority(left) > priority(right)) {
+    nodes_[left].right = join(nodes_[left].right, right);
+    update_all(left);
     return left;
   }
-  right->left = join(left, right->left);
-  update(right);
+  nodes_[right].left = join(left, nodes_[right].left);
+  update_all(right);
   return right;
 }
 
-value_index::node* value_index::erase_from(node* t, double value, std::uint64_t seq,
-                                           std::int32_t id, bool may_compact) {
-  if (t == nullptr) return nullptr;
-  if (value < t->key) {
-    t->left = erase_from(t->left, value, seq, id, may_compact);
-  } else if (t->key < value) {
-    t->right = erase_from(t->right, value, seq, id, may_compact);
+std::uint32_t value_index::remove_from(std::uint32_t t, double value, const indexed_entry& entry,
+                                       bool may_compact, bool& changed) {
+  if (t == kNil) return kNil;
+  node& n = nodes_[t];
+  if (comes_before(value, entry.id, n.key, n.id)) {
+    n.left = remove_from(n.left, value, entry, may_compact, changed);
+  } else if (comes_before(n.key, n.id, value, entry.id)) {
+    n.right = remove_from(n.right, value, entry, may_compact, changed);
   } else {
-    const auto found = t->by_id.find(id);
-    if (found == t->by_id.end()) return t;
-    same_id_run& run = found->second;
-    if (run.empty()) return t;
-    t->heads.erase({run.first().seq, id});
-    run.remove(seq, may_compact);
-    if (!run.empty()) {
-      t->heads.insert({run.first().seq, id});
-    } else if (may_compact) {
-      // A run set aside whole stays, so that it comes back with what a search knows of it.
-      if (run.passed_over) --t->passed_runs;
-      t->by_id.erase(found);
-    }
-    if (t->by_id.empty()) {
-      node* rest = join(t->left, t->right);
-      delete t;
+    remove_from_run(n, entry.seq, may_compact);
+    changed = true;
+    // A node set aside whole stays, so that it comes back with what a search knows of it.
+    if (may_compact && head_of(n) == kNoEntry) {
+      const std::uint32_t rest = join(n.left, n.right);
+      free_node(t);
       return rest;
     }
-    refresh_bucket(t);
   }
-  update(t);
+  if (changed) changed = update_all(t);
   return t;
 }
 
 void value_index::insert(double value, const indexed_entry& entry) {
   if (std::isnan(value)) return;
-  root_ = insert_into(root_, value, entry, priorities_);
-  ++entries_;
+  bool changed = false;
+  root_ = insert_into(root_, value, entry, changed);
+  // Packed here, with every node in the tree.
+  if (room_left_ > runs_.size() / 2) pack_runs();
   note_added(value);
 }
 
 void value_index::put_back(double value, const indexed_entry& entry) {
   if (std::isnan(value)) return;
-  root_ = insert_into(root_, value, entry, priorities_);
+  bool changed = false;
+  root_ = insert_into(root_, value, entry, changed);
 }
 
-void value_index::erase(double value, std::uint64_t seq, std::int32_t id) {
+void value_index::erase(double value, const indexed_entry& entry) {
   if (std::isnan(value)) return;
-  root_ = erase_from(root_, value, seq, id, true);
-  --entries_;
+  bool changed = false;
+  root_ = remove_from(root_, value, entry, true, changed);
 }
 
-// Each added value costs its next search of each kind a few tree queries; past one per entry,
-// clearing all marks at once is no dearer.
+void value_index::set_aside(double value, const indexed_entry& entry) {
+  if (std::isnan(value)) return;
+  bool changed = false;
+  root_ = remove_from(root_, value, entry, false, changed);
+}
+
+// Each added value costs the kind's searches a few tree queries until it leaves the index or
+// has no marked value in reach; past one per node, clearing all marks at once is no dearer.
 void value_index::note_added(double value) {
   for (unsigned kind = 0; kind < kKinds; ++kind) {
-    // Without marks there is nothing to clear.
-    if (added_too_many_[kind] || (root_->inert_below >> kind & 1) == 0) continue;
+    // Without marks there is nothing to take back.
+    if (added_too_many_[kind] || (nodes_[root_].sum.inert_below & kind_bit(kind)) == 0) continue;
     added_[kind].push_back(value);
-    if (added_[kind].size() > std::max<std::size_t>(64, entries_)) {
+    if (added_[kind].size() > std::max<std::size_t>(64, node_count_)) {
       added_too_many_[kind] = true;
       std::vector<double>().swap(added_[kind]);
     }
   }
 }
 
-void value_index::forget_added(unsigned kind) {
-  added_[kind].clear();
-  added_too_many_[kind] = false;
+std::uint32_t value_index::first_to_try(unsigned kind) const {
+  return root_ != kNil ? nodes_[root_].sum.first_to_try[kind] : kNoEntry;
 }
 
-const indexed_entry* value_index::first_to_try(unsigned kind) const {
-  return root_ != nullptr ? root_->first_to_try[kind] : nullptr;
+template <class Change, class Update>
+bool value_index::change_node(double value, std::int32_t id, const Change& change,
+                              const Update& update) {
+  bool changed = false;
+  return change_below(root_, value, id, change, update, changed);
 }
 
-// Descends to the node of the value, changes it and brings the aggregates above it up to date.
-template <class Change>
-bool value_index::change_node(node* t, double value, const Change& change) {
-  if (t == nullptr) return false;
+template <class Change, class Update>
+bool value_index::change_below(std::uint32_t t, double value, std::int32_t id, const Change& change,
+                               const Update& update, bool& changed) {
+  if (t == kNil) return false;
+  node& n = nodes_[t];
   bool found = true;
-  if (value < t->key) {
-    found = change_node(t->left, value, change);
-  } else if (t->key < value) {
-    found = change_node(t->right, value, change);
+  if (comes_before(value, id, n.key, n.id)) {
+    found = change_below(n.left, value, id, change, update, changed);
+  } else if (comes_before(n.key, n.id, value, id)) {
+    found = change_below(n.right, value, id, change, update, changed);
   } else {
-    change(t);
+    change(n);
+    changed = true;
   }
-  if (found) update(t);
+  if (changed) changed = update(t);
   return found;
 }
 
-void value_index::mark_inert(double value, unsigned kind) {
-  change_node(root_, value, [kind](node* t) { t->inert |= static_cast<std::uint8_t>(1u << kind); });
+void value_index::mark_inert(double value, std::int32_t id, unsigned kind) {
+  const bool found = change_node(
+      value, id, [kind](node& n) { n.flags |= kind_bit(kind) | kSkipped; },
+      [this, kind](std::uint32_t t) { return update_marks(t, kind); });
+  if (found) touched_.push_back({value, id});
+}
+
+void value_index::unmark(double value, std::int32_t id, unsigned kind) {
+  change_node(
+      value, id, [kind](node& n) { n.flags &= static_cast<std::uint8_t>(~kind_bit(kind)); },
+      [this, kind](std::uint32_t t) { return update_marks(t, kind); });
 }
 
 void value_index::pass_over(double value, std::int32_t id) {
-  const bool found = change_node(root_, value, [id](node* t) {
-    same_id_run& run = t->by_id.at(id);
-    if (!run.passed_over) ++t->passed_runs;
-    run.pass_over_first();
-    refresh_bucket(t);
-  });
-  if (found) passed_over_.push_back({value, id});
+  const bool found = change_node(
+      value, id, [this](node& n) { pass_over_run(n); },
+      [this](std::uint32_t t) { return update_untried(t); });
+  if (found) touched_.push_back({value, id});
 }
 
 void value_index::end_search() {
-  for (const auto& [value, id] : passed_over_) {
-    change_node(root_, value, [id = id](node* t) {
-      const auto run = t->by_id.find(id);
-      if (run == t->by_id.end() || !run->second.passed_over) return;
-      run->second.passed_over = false;
-      --t->passed_runs;
-      refresh_bucket(t);
-    });
+  for (const auto& [value, id] : touched_) {
+    change_node(
+        value, id, [this](node& n) { end_passes(n); },
+        [this](std::uint32_t t) { return update_untried(t); });
   }
-  passed_over_.clear();
+  touched_.clear();
 }
 
-void value_index::unmark_in(node* t, const void* state, classifier_fn classify, unsigned kind) {
-  if (t == nullptr || (t->inert_below >> kind & 1) == 0) return;
-  switch (classify(state, t->key)) {
-    case placement::before:
-      unmark_in(t->right, state, classify, kind);
-      break;
-    case placement::after:
-      unmark_in(t->left, state, classify, kind);
-      break;
-    case placement::inside:
-      unmark_in(t->left, state, classify, kind);
-      unmark_in(t->right, state, classify, kind);
-      t->inert &= static_cast<std::uint8_t>(~(1u << kind));
-      break;
-  }
-  update(t);
-}
-
-void value_index::unmark_everywhere(node* t, unsigned kind) {
-  if (t == nullptr || (t->inert_below >> kind & 1) == 0) return;
-  unmark_everywhere(t->left, kind);
-  unmark_everywhere(t->right, kind);
-  t->inert &= static_cast<std::uint8_t>(~(1u << kind));
-  update(t);
+void value_index::unmark_everywhere(std::uint32_t t, unsigned kind) {
+  if (t == kNil || (nodes_[t].sum.inert_below & kind_bit(kind)) == 0) return;
+  unmark_everywhere(nodes_[t].left, kind);
+  unmark_everywhere(nodes_[t].right, kind);
+  nodes_[t].flags &= static_cast<std::uint8_t>(~kind_bit(kind));
+  update_marks(t, kind);
 }
 
 void value_index::unmark_all(unsigned kind) {
   unmark_everywhere(root_, kind);
+  added_[kind].clear();
+  added_too_many_[kind] = false;
 }
 
-void value_index::set_aside(double value, std::uint64_t seq, std::int32_t id) {
-  if (std::isnan(value)) return;
-  root_ = erase_from(root_, value, seq, id, false);
-}
-
-// The run is contiguous in value order, so below the node where it is first met the entries
-// inside form a suffix of the left subtree and a prefix of the right one: one path each.
-value_index::earliest_two value_index::within(const node* t, const void* state,
-                                              classifier_fn classify) {
-  if (t == nullptr) return {};
-  switch (classify(state, t->key)) {
-    case placement::before:
-      return within(t->right, state, classify);
-    case placement::after:
-      return within(t->left, state, classify);
-    case placement::inside:
-      break;
+// The values inside a band are contiguous in the tree's order, so below the node where the band
+// is first met they form a suffix of its left subtree and a prefix of its right one: one path each.
+template <class Policy>
+typename Policy::result value_index::fold(const Policy& policy, const void* state,
+                                          classifier_fn classify) const {
+  std::uint32_t t = root_;
+  while (t != kNil) {
+    const node& n = nodes_[t];
+    switch (classify(state, n.key)) {
+      case placement::before:
+        t = n.right;
+        break;
+      case placement::after:
+        t = n.left;
+        break;
+      case placement::inside:
+        return Policy::join(
+            Policy::join(fold_side(policy, n.left, true, state, classify), policy.own(n)),
+            fold_side(policy, n.right, false, state, classify));
+    }
   }
-  return combine(combine(within_suffix(t->left, state, classify), t->bucket),
-                 within_prefix(t->right, state, classify));
+  return policy.none();
 }
 
-value_index::earliest_two value_index::within_suffix(const node* t, const void* state,
-                                                     classifier_fn classify) {
-  if (t == nullptr) return {};
-  if (classify(state, t->key) == placement::before) {
-    return within_suffix(t->right, state, classify);
+// Below the node where a band is first met, the band is a suffix of the left subtree (everything
+// but the values before it) and a prefix of the right one (everything but the values after it):
+// each node inside takes in its run and its whole subtree on the band's side.
+template <class Policy>
+typename Policy::result value_index::fold_side(const Policy& policy, std::uint32_t t, bool suffix,
+                                               const void* state, classifier_fn classify) const {
+  const placement outside = suffix ? placement::before : placement::after;
+  typename Policy::result folded = policy.none();
+  while (t != kNil) {
+    const node& n = nodes_[t];
+    const std::uint32_t inner = suffix ? n.right : n.left;
+    const std::uint32_t outer = suffix ? n.left : n.right;
+    if (classify(state, n.key) == outside) {
+      t = inner;
+      continue;
+    }
+    folded = Policy::join(folded, Policy::join(policy.own(n), policy.whole(inner)));
+    t = outer;
   }
-  return combine(combine(within_suffix(t->left, state, classify), t->bucket), of_subtree(t->right));
+  return folded;
 }
 
-value_index::earliest_two value_index::within_prefix(const node* t, const void* state,
-                                                     classifier_fn classify) {
-  if (t == nullptr) return {};
-  if (classify(state, t->key) == placement::after) {
-    return within_prefix(t->left, state, classify);
-  }
-  return combine(combine(of_subtree(t->left), t->bucket), within_prefix(t->right, state, classify));
-}
-
-const indexed_entry* value_index::pick(const earliest_two& best, bool skip_id,
-                                       std::int32_t id) const {
-  if (best.first == nullptr || !skip_id || best.first->id != id) return best.first;
+std::uint32_t value_index::earliest_in(const void* state, classifier_fn classify, bool skip_id,
+                                       std::int32_t other_than_id) const {
+  const earliest_two best = fold(earliest_policy{*this}, state, classify);
+  if (best.first == kNoEntry || !skip_id || best.first_id != other_than_id) return best.first;
   return best.second;
 }
 
-const indexed_entry* value_index::earliest_in(const void* state, classifier_fn classify,
-                                              bool skip_id, std::int32_t other_than_id) const {
-  return pick(within(root_, state, classify), skip_id, other_than_id);
+std::uint32_t value_index::earliest_untried_in(const void* state, classifier_fn classify) const {
+  return fold(untried_policy{*this}, state, classify);
+}
+
+bool value_index::any_marked_in(const void* state, classifier_fn classify, unsigned kind) const {
+  return fold(marked_policy{*this, kind}, state, classify);
 }
 
 }  // namespace molvane

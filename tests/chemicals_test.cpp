@@ -173,13 +173,16 @@ TEST_F(chemicals_test, NameHashSpreadsNamesOfASeries) {
   }
 }
 
-// The count show lists is kept as the list changes; a walk over every entry must agree with it
-// after each of a long run of random changes, counts crossing 1 and saturating included.
-TEST_F(chemicals_test, ListedCountMatchesAWalkAfterRandomChanges) {
+// The entries show lists are kept as the list changes, as a count and as a set of slots walked
+// in order; both must agree with a walk over every entry after each of a long run of random
+// changes, counts crossing 1 and saturating included. The long list spreads its listed entries
+// thinly over many words of the set, with long gaps between them.
+void expect_listed_follow_random_changes(std::uint32_t seed, int steps, std::size_t pushes,
+                                         std::size_t listed_in, std::size_t clear_in,
+                                         int check_every) {
   const std::vector<std::string> names = {"", "H", "O", "ClNa"};
-  const std::vector<std::int32_t> counts = {-3, 0, 1, 2, 2147483647};
   const std::vector<std::int32_t> deltas = {-2, -1, 1, 2, 2147483647, -2147483647 - 1};
-  std::mt19937 random(23);
+  std::mt19937 random(seed);
   auto pick = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
   };
@@ -189,32 +192,44 @@ TEST_F(chemicals_test, ListedCountMatchesAWalkAfterRandomChanges) {
     return p;
   };
   Molvane::chemical_list list;
-  for (int step = 0; step < 5000; ++step) {
-    const std::size_t op = list.size() == 0 ? 0 : pick(8);
-    if (op < 3) {
+  for (int step = 0; step < steps; ++step) {
+    const std::size_t op = list.size() == 0 ? 0 : pick(pushes + 5);
+    if (op < pushes) {
       Molvane::chemical c;
       c.name = names[pick(names.size())];
-      c.count = counts[pick(counts.size())];
+      // One entry in listed_in starts listed.
+      c.count = pick(listed_in) == 0 ? 1 + static_cast<std::int32_t>(pick(3)) : -1;
       list.push_back(c);
-    } else if (op < 5) {
+    } else if (op < pushes + 2) {
       list.add_count(nth(list, pick(list.size())), deltas[pick(deltas.size())]);
-    } else if (op == 5) {
+    } else if (op == pushes + 2) {
       list.empty_entry(nth(list, pick(list.size())));
-    } else if (op == 6) {
+    } else if (op == pushes + 3) {
       list.erase(nth(list, pick(list.size())));
-    } else if (pick(20) == 0) {
+    } else if (pick(clear_in) == 0) {
       list.clear();
     } else {
       Molvane::chemical_list copy = list;
       list = std::move(copy);
     }
-    std::size_t walked = 0;
+    if (step % check_every != 0 && step + 1 != steps) continue;
+    std::vector<std::uint32_t> walked;
     for (auto p = list.front(); p != nullptr; p = list.next(p)) {
       const chemical_view c = list.at(p);
-      if (!c.name.empty() && c.count >= 1) ++walked;
+      if (!c.name.empty() && c.count >= 1) walked.push_back(p.slot());
     }
-    ASSERT_EQ(list.listed_count(), walked) << "step " << step;
+    std::vector<std::uint32_t> listed;
+    for (auto p = list.front_listed(); p != nullptr; p = list.next_listed(p)) {
+      listed.push_back(p.slot());
+    }
+    ASSERT_EQ(list.listed_count(), walked.size()) << "step " << step;
+    ASSERT_EQ(listed, walked) << "step " << step;
   }
+}
+
+TEST_F(chemicals_test, ListedEntriesMatchAWalkAfterRandomChanges) {
+  expect_listed_follow_random_changes(23, 5000, 3, 2, 20, 1);
+  expect_listed_follow_random_changes(29, 20000, 60, 1000, 1000, 997);
 }
 
 }  // namespace

@@ -81,6 +81,11 @@ std::string describe_model(const model& entries) {
 
 class differential_test : public console_test {
  protected:
+  static Molvane::element_map standard_elements() {
+    return make_elements(
+        {{"H", 2.2}, {"O", 3.44}, {"Na", 0.9}, {"Cl", 3.2}, {"C", 2.5}, {"S", 2.6}});
+  }
+
   // Checks that the list and the model agree on order, ids, lookups and the live walk.
   void expect_same(const Molvane::chemical_list& list, const model& entries,
                    const std::vector<std::string>& names) {
@@ -109,11 +114,12 @@ class differential_test : public console_test {
 
   // Random operations on a list and on the model side by side: pushes (with copies sharing an
   // id), erasures, emptying, copies, and passes, comparing everything after each step.
+  // A step is a pass in pass_weight of 7 + pass_weight; products' values come from the table.
   void run_rounds(const std::vector<std::string>& names, const std::vector<double>& values,
-                  std::uint32_t seed, int rounds, int steps, int max_copies) {
+                  std::uint32_t seed, int rounds, int steps, int max_copies,
+                  const Molvane::element_map& elements = standard_elements(),
+                  std::size_t pass_weight = 3) {
     const bonding_rule* rules[] = {&kPolarCovalentRule, &kCovalentRule, &kIonicRule};
-    const Molvane::element_map elements =
-        make_elements({{"H", 2.2}, {"O", 3.44}, {"Na", 0.9}, {"Cl", 3.2}, {"C", 2.5}, {"S", 2.6}});
     std::mt19937 random(seed);
     auto pick = [&](std::size_t n) {
       return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
@@ -123,7 +129,7 @@ class differential_test : public console_test {
       Molvane::chemical_list list;
       model entries;
       for (int step = 0; step < steps; ++step) {
-        const std::size_t op = pick(10);
+        const std::size_t op = pick(7 + pass_weight);
         if (op < 4 || entries.empty()) {
           Molvane::chemical c;
           c.name = names[pick(names.size())];
@@ -206,6 +212,24 @@ TEST_F(differential_test, SearchPastBarriersOfInertEntriesMatchesTheWalk) {
   const std::vector<std::string> names = {"", "H", "O", "C", "S", "CS", "ClNa"};
   const std::vector<double> values = {1.0, 1.0, 1.0, 1.1, 1.3, 1.3, 5.0, 5.1, 5.25, 2.0, 7.2};
   run_rounds(names, values, 2027, 120, 80, 40);
+}
+
+// Inert values that products keep reaching and leaving: D and E form DE, which lies in the
+// polar band of F and of the values near 1.1; F consumes it, and DEF lies in the covalent band
+// of those values. Marks must come back and stay exactly as the walk finds pairs, while a few
+// entries are added, erased and emptied between long runs of passes.
+TEST_F(differential_test, MarksFollowProductsThatAppearAndAreConsumed) {
+  const Molvane::element_map elements = make_elements({{"F", 1.3},
+                                                       {"D", 0.95},
+                                                       {"E", -1.12},
+                                                       {"Qa", 1.0},
+                                                       {"Qb", 1.05},
+                                                       {"Qc", 1.1},
+                                                       {"Qd", 1.15},
+                                                       {"Qe", 1.19}});
+  const std::vector<std::string> names = {"F", "D", "E", "Qa", "Qb", "Qc", "Qd", "Qe", "DE"};
+  const std::vector<double> values = {1.3, 0.95, -1.12, 1.0, 1.05, 1.1, 1.15, 1.19, -0.17};
+  run_rounds(names, values, 314, 150, 120, 30, elements, 20);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "formula.h"
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +60,58 @@ TEST_F(formula_test, ComputeNameSortsAndSumsSymbols) {
     EXPECT_EQ(c.count, 7);
     EXPECT_EQ(c.electronegativity, 1.5);
     EXPECT_EQ(c.id, id);
+  }
+}
+
+// The canonical form as written out: totals in an ordered map of symbol strings.
+std::string canonical_by_map(const std::string& formula) {
+  std::map<std::string, std::int32_t> totals;
+  for (std::size_t i = 0; i < formula.size();) {
+    std::string symbol(1, formula[i++]);
+    if (i < formula.size() && formula[i] >= 'a' && formula[i] <= 'z') symbol += formula[i++];
+    std::int32_t subscript = 1;
+    if (i < formula.size() && formula[i] >= '0' && formula[i] <= '9') {
+      std::int64_t value = 0;
+      for (; i < formula.size() && formula[i] >= '0' && formula[i] <= '9'; ++i) {
+        value = std::min<std::int64_t>(value * 10 + (formula[i] - '0'), 2147483647);
+      }
+      subscript = static_cast<std::int32_t>(value);
+    }
+    totals[symbol] = saturating_add(totals[symbol], subscript);
+  }
+  std::string canonical;
+  for (const auto& [symbol, total] : totals) {
+    if (total <= 0) continue;
+    canonical += symbol;
+    if (total > 1) canonical += std::to_string(total);
+  }
+  return canonical;
+}
+
+// Formulas of many distinct symbols (every byte, with and without a second letter) in random,
+// ascending and descending order, repeated symbols, zero and huge subscripts among them.
+TEST_F(formula_test, CanonicalFormMatchesAnOrderedMapOnRandomSymbolOrders) {
+  std::mt19937 random(11);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::vector<std::string> subscripts = {"",  "",   "",    "0",          "1",
+                                               "2", "17", "007", "2147483647", "99999999999"};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> symbols;
+    for (std::size_t n = 1 + pick(round % 10 == 0 ? 3000 : 40); n > 0; --n) {
+      std::string symbol(1, static_cast<char>(pick(256)));
+      if (pick(2) == 0) symbol += static_cast<char>('a' + pick(26));
+      symbols.push_back(symbol);
+    }
+    if (round % 3 == 1) std::sort(symbols.begin(), symbols.end());
+    if (round % 3 == 2) std::sort(symbols.rbegin(), symbols.rend());
+    std::string formula;
+    for (const std::string& symbol : symbols) {
+      // A symbol may swallow a lower-case letter that follows it; the reference reads it alike.
+      formula += symbol + subscripts[pick(subscripts.size())];
+    }
+    ASSERT_EQ(canonical_formula(formula), canonical_by_map(formula)) << "round " << round;
   }
 }
 
