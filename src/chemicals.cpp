@@ -400,8 +400,10 @@ void Molvane::input(chemical_list& chemicals, element_map& elements) {
   read_word(count_word, word_kind::count);
   entered.count = parse_count(count_word);
   entered.electronegativity = formula_electronegativity(entered.name, elements);
-  entered.compute_name();
-  entered.compute_name();
+  // The canonical form is applied twice; a form that is its own canonical form needs no second.
+  bool settled;
+  entered.name = canonical_formula(entered.name, settled);
+  if (!settled) entered.compute_name();
   add_chem(chemicals, entered);
 }
 
