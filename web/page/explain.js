@@ -1,6 +1,7 @@
 // The last reaction explained: each formation as a line with its numbers, the bands of d with a
 // mark per formation, a step control that replays the reaction's list, and the outcome in words.
 // Everything comes from the program's "reaction" report; no rule is worked out here.
+// Uses: svgElement (panel.js, defined before any reaction is drawn).
 
 // Entries of the reaction's list, from the front, that the report gives (as the program keeps).
 const SHOWN_PLACES = 200;
@@ -133,54 +134,67 @@ function droppedText(dropped) {
     (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
 }
 
-// The bands of d, a mark per kept formation in its pass's lane, the selected one ringed.
+// The bands of d on a fixed axis from 0 to AXIS_END, the same for every reaction, with an arrow
+// past it where larger differences (and inf or nan) are marked; a mark per kept formation in its
+// pass's lane, the selected one ringed. Drawn in CSS pixels at the picture's own width, so that
+// its text and marks keep their size on a phone; each mark has a tap target of MARK_HIT radius.
+const AXIS_END = 4;
+const LANE = 48;
+const MARK_HIT = 22;
 function drawBands(data, svg) {
-  const finite = data.steps.map((s) => s.d).filter((d) => typeof d === "number" && isFinite(d));
-  const top = Math.max(2.6, Math.ceil((Math.max(0, ...finite) + 0.1) * 2) / 2);
-  const width = 600;
-  const left = 12;
-  const right = 20;
-  const lane = 36;
-  const at = (d) => left + (Math.min(typeof d === "number" ? d : top, top) / top) *
-    (width - left - right);
-  svg.setAttribute("viewBox", `0 0 ${width} ${BANDS.length * lane + 46}`);
+  const width = Math.round(svg.getBoundingClientRect().width) || 600;
+  const left = 14;
+  const right = 60;
+  const beyond = width - right / 2;
+  const at = (d) => (typeof d === "number" && d <= AXIS_END
+    ? left + (d / AXIS_END) * (width - left - right) : beyond);
+  const laneY = (i) => i * LANE + 34;
+  const axisY = BANDS.length * LANE + 18;
+  svg.setAttribute("viewBox", `0 0 ${width} ${axisY + 36}`);
+  svg.setAttribute("height", axisY + 36);
   svg.replaceChildren();
   BANDS.forEach((band, i) => {
-    const y = i * lane + 26;
-    const end = Math.min(band.to, top);
+    const y = laneY(i);
     svg.appendChild(svgElement("line", { class: `band ${passClass(band.pass)}`, x1: at(band.from),
-                                         x2: at(end), y1: y, y2: y }));
+                                         x2: at(Math.min(band.to, AXIS_END)), y1: y, y2: y }));
     svg.appendChild(svgElement("circle", { class: `bound ${band.closedFrom ? "closed" : "open"} ` +
-                                           passClass(band.pass), cx: at(band.from), cy: y, r: 4 }));
+                                           passClass(band.pass), cx: at(band.from), cy: y, r: 5 }));
     if (isFinite(band.to)) {
       svg.appendChild(svgElement("circle", { class: `bound open ${passClass(band.pass)}`,
-                                             cx: at(band.to), cy: y, r: 4 }));
+                                             cx: at(band.to), cy: y, r: 5 }));
     } else {
       svg.appendChild(svgElement("path", { class: `arrow ${passClass(band.pass)}`,
-                                           d: `M${at(top) + 8},${y} l-8,-5 v10 z` }));
+                                           d: `M${beyond + 12},${y} l-10,-6 v12 z` }));
     }
-    const labelX = band.pass === "covalent" ? at(band.to) + 8 : at(band.from) + 8;
-    svg.appendChild(svgElement("text", { x: labelX, y: y - 12 }, `${band.pass}: ${band.rule}`));
+    const labelX = band.pass === "covalent" ? at(band.to) + 10 : at(band.from) + 10;
+    svg.appendChild(svgElement("text", { x: labelX, y: y - 14 }, `${band.pass}: ${band.rule}`));
   });
-  const axisY = BANDS.length * lane + 14;
-  svg.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: at(top), y1: axisY,
+  svg.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: beyond, y1: axisY,
                                        y2: axisY }));
-  for (const tick of [0, 0.2, 0.5, 1, 1.5, 2, 2.1, top].filter((t, i, all) =>
-    t <= top && all.indexOf(t) === i)) {
+  svg.appendChild(svgElement("path", { class: "axis-arrow", d: `M${beyond + 8},${axisY} l-8,-5 v10 z` }));
+  for (let tick = 0; tick <= AXIS_END; tick += 0.5) {
     svg.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: axisY,
-                                         y2: axisY + 4 }));
-    const label = tick === 2.1 ? "" : String(tick);
-    svg.appendChild(svgElement("text", { x: at(tick), y: axisY + 16, "text-anchor": "middle" },
-                               label));
+                                         y2: axisY + 5 }));
+    svg.appendChild(svgElement("text", { x: at(tick), y: axisY + 19, "text-anchor": "middle" },
+                               String(tick)));
   }
-  svg.appendChild(svgElement("text", { x: at(top), y: axisY + 28, "text-anchor": "end" },
+  // The bands' inner bounds, ticked but not labelled: the lanes say them.
+  for (const tick of [0.2, 2.1]) {
+    svg.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: axisY,
+                                         y2: axisY + 5 }));
+  }
+  svg.appendChild(svgElement("text", { x: beyond, y: axisY + 19, "text-anchor": "middle" },
+                             `> ${AXIS_END}`));
+  svg.appendChild(svgElement("text", { x: beyond + 8, y: axisY + 34, "text-anchor": "end" },
                              "d = |x1 − x2|"));
   const marks = svgElement("g", { class: "marks" });
   data.steps.forEach((step, i) => {
-    const laneIndex = BANDS.findIndex((band) => band.pass === step.pass);
+    const cy = laneY(BANDS.findIndex((band) => band.pass === step.pass));
+    const cx = at(step.d);
+    marks.appendChild(svgElement("circle", { class: "hit", "data-step": i + 1, cx, cy,
+                                             r: MARK_HIT }));
     marks.appendChild(svgElement("circle", { class: `mark ${passClass(step.pass)}`,
-                                             "data-step": i + 1, cx: at(step.d),
-                                             cy: laneIndex * lane + 26, r: 6 }));
+                                             "data-step": i + 1, cx, cy, r: 7 }));
   });
   svg.appendChild(marks);
 }
@@ -235,6 +249,21 @@ function listTable(list, step) {
 
 let shownReaction = null;
 
+function ringMark(svg, index) {
+  for (const mark of svg.querySelectorAll(".mark")) {
+    mark.classList.toggle("selected", Number(mark.dataset.step) === index);
+  }
+}
+// The picture follows its width (a resize, a phone turned); a tap on a mark selects its formation.
+let bandsWidth = 0;
+const bandsResized = new ResizeObserver(([entry]) => {
+  const width = Math.round(entry.contentRect.width);
+  if (shownReaction === null || width === bandsWidth || width === 0) return;
+  bandsWidth = width;
+  drawBands(shownReaction.data, shownReaction.view.bands);
+  ringMark(shownReaction.view.bands, shownReaction.selected);
+});
+
 function selectStep(index) {
   const { data, states, view } = shownReaction;
   index = Math.max(0, Math.min(data.steps.length, index));
@@ -255,9 +284,7 @@ function selectStep(index) {
     if (passed) view.detail.appendChild(element("p", { class: "passed-over" }, passed));
   }
   view.detail.appendChild(listTable(states[index], step));
-  for (const mark of view.bands.querySelectorAll(".mark")) {
-    mark.classList.toggle("selected", Number(mark.dataset.step) === index);
-  }
+  ringMark(view.bands, index);
   view.bands.setAttribute("aria-label", describeBands(data, index));
   for (const item of view.steps.querySelectorAll("li.step")) {
     if (Number(item.dataset.step) === index) item.setAttribute("aria-current", "step");
@@ -326,6 +353,13 @@ function explainReaction(data) {
   const bands = svgElement("svg", { id: "bands", role: "img", width: "100%" });
   box.appendChild(bands);
   drawBands(data, bands);
+  bandsWidth = Math.round(bands.getBoundingClientRect().width);
+  bandsResized.disconnect();
+  bandsResized.observe(bands);
+  bands.addEventListener("click", (event) => {
+    const mark = event.target.closest("[data-step]");
+    if (mark !== null) selectStep(Number(mark.dataset.step));
+  });
   const control = stepControl(data.steps.length);
   box.appendChild(control.group);
   const detail = element("div", { id: "step-detail" });
@@ -340,6 +374,7 @@ function explainReaction(data) {
 
 function clearReaction() {
   shownReaction = null;
+  bandsResized.disconnect();
   document.getElementById("reaction").replaceChildren(element("p", { class: "empty" },
                                                               "none yet"));
 }

@@ -1,6 +1,7 @@
 // The panel: the chemical list as a table (with each entry's electronegativity) and bars, the
 // element table in use, and the last reaction explained (explain.js); drawn from what the program
 // reports (drawPanel) and emptied for a new run (clearPanel).
+// Uses: formatValue, explainReaction, clearReaction, tableInUse (explain.js).
 const SVG = "http://www.w3.org/2000/svg";
 function svgElement(name, attributes, text) {
   const element = document.createElementNS(SVG, name);
