@@ -1,7 +1,7 @@
 // The last reaction explained: each formation as a line with its numbers, the bands of d with a
 // mark per formation, a step control that replays the reaction's list, and the outcome in words.
 // Everything comes from the program's "reaction" report; no rule is worked out here.
-// Uses: svgElement (panel.js, defined before any reaction is drawn).
+// Uses nothing from the other scripts; panel.js calls explainReaction and clearReaction.
 
 // Entries of the reaction's list, from the front, that the report gives (as the program keeps).
 const SHOWN_PLACES = 200;
@@ -134,27 +134,44 @@ function droppedText(dropped) {
     (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
 }
 
+const SVG = "http://www.w3.org/2000/svg";
+function svgElement(name, attributes, text) {
+  const e = document.createElementNS(SVG, name);
+  for (const [key, value] of Object.entries(attributes)) e.setAttribute(key, value);
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
 // The bands of d on a fixed axis from 0 to AXIS_END, the same for every reaction, with an arrow
 // past it where larger differences (and inf or nan) are marked; a mark per kept formation in its
 // pass's lane, the selected one ringed. Drawn in CSS pixels at the picture's own width, so that
 // its text and marks keep their size on a phone; each mark has a tap target of MARK_HIT radius.
+// Each lane is a strip of SVG under an HTML label, and the axis's numbers are HTML too: no text
+// lies on a picture, so its contrast can be checked like the rest of the page's.
 const AXIS_END = 4;
-const LANE = 48;
 const MARK_HIT = 22;
-function drawBands(data, svg) {
-  const width = Math.round(svg.getBoundingClientRect().width) || 600;
+function drawBands(data, box) {
+  const width = Math.round(box.getBoundingClientRect().width) || 600;
   const left = 14;
   const right = 60;
   const beyond = width - right / 2;
   const at = (d) => (typeof d === "number" && d <= AXIS_END
     ? left + (d / AXIS_END) * (width - left - right) : beyond);
-  const laneY = (i) => i * LANE + 34;
-  const axisY = BANDS.length * LANE + 18;
-  svg.setAttribute("viewBox", `0 0 ${width} ${axisY + 36}`);
-  svg.setAttribute("height", axisY + 36);
-  svg.replaceChildren();
+  const strip = (height) => svgElement("svg", { class: "strip", width, height,
+                                                viewBox: `0 0 ${width} ${height}` });
+  const label = (className, x, text) => {
+    const span = element("span", { class: className, "data-x": x }, text);
+    span.style.left = `${x}px`;
+    return span;
+  };
+  const y = MARK_HIT;
+  box.replaceChildren();
   BANDS.forEach((band, i) => {
-    const y = laneY(i);
+    const lane = element("div", { class: `lane ${passClass(band.pass)}` });
+    const labelX = band.pass === "covalent" ? at(band.to) + 10 : at(band.from) + 10;
+    lane.appendChild(element("div", { class: "lane-label" }))
+      .appendChild(label("label", labelX, `${band.pass}: ${band.rule}`));
+    const svg = lane.appendChild(strip(2 * MARK_HIT));
     svg.appendChild(svgElement("line", { class: `band ${passClass(band.pass)}`, x1: at(band.from),
                                          x2: at(Math.min(band.to, AXIS_END)), y1: y, y2: y }));
     svg.appendChild(svgElement("circle", { class: `bound ${band.closedFrom ? "closed" : "open"} ` +
@@ -166,37 +183,27 @@ function drawBands(data, svg) {
       svg.appendChild(svgElement("path", { class: `arrow ${passClass(band.pass)}`,
                                            d: `M${beyond + 12},${y} l-10,-6 v12 z` }));
     }
-    const labelX = band.pass === "covalent" ? at(band.to) + 10 : at(band.from) + 10;
-    svg.appendChild(svgElement("text", { x: labelX, y: y - 14 }, `${band.pass}: ${band.rule}`));
-  });
-  svg.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: beyond, y1: axisY,
-                                       y2: axisY }));
-  svg.appendChild(svgElement("path", { class: "axis-arrow", d: `M${beyond + 8},${axisY} l-8,-5 v10 z` }));
-  for (let tick = 0; tick <= AXIS_END; tick += 0.5) {
-    svg.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: axisY,
-                                         y2: axisY + 5 }));
-    svg.appendChild(svgElement("text", { x: at(tick), y: axisY + 19, "text-anchor": "middle" },
-                               String(tick)));
-  }
-  // The bands' inner bounds, ticked but not labelled: the lanes say them.
-  for (const tick of [0.2, 2.1]) {
-    svg.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: axisY,
-                                         y2: axisY + 5 }));
-  }
-  svg.appendChild(svgElement("text", { x: beyond, y: axisY + 19, "text-anchor": "middle" },
-                             `> ${AXIS_END}`));
-  svg.appendChild(svgElement("text", { x: beyond + 8, y: axisY + 34, "text-anchor": "end" },
-                             "d = |x1 − x2|"));
-  const marks = svgElement("g", { class: "marks" });
-  data.steps.forEach((step, i) => {
-    const cy = laneY(BANDS.findIndex((band) => band.pass === step.pass));
-    const cx = at(step.d);
-    marks.appendChild(svgElement("circle", { class: "hit", "data-step": i + 1, cx, cy,
+    data.steps.forEach((step, s) => {
+      if (step.pass !== band.pass) return;
+      const cx = at(step.d);
+      svg.appendChild(svgElement("circle", { class: "hit", "data-step": s + 1, cx, cy: y,
                                              r: MARK_HIT }));
-    marks.appendChild(svgElement("circle", { class: `mark ${passClass(step.pass)}`,
-                                             "data-step": i + 1, cx, cy, r: 7 }));
+      svg.appendChild(svgElement("circle", { class: `mark ${passClass(step.pass)}`,
+                                             "data-step": s + 1, cx, cy: y, r: 7 }));
+    });
+    box.appendChild(lane);
   });
-  svg.appendChild(marks);
+  const axis = box.appendChild(strip(8));
+  axis.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: beyond, y1: 1, y2: 1 }));
+  axis.appendChild(svgElement("path", { class: "axis-arrow", d: `M${beyond + 8},1 l-8,-5 v10 z` }));
+  const numbers = box.appendChild(element("div", { class: "numbers" }));
+  // The bands' inner bounds are ticked but not numbered: the lanes say them.
+  for (const tick of [0, 0.2, 0.5, 1, 1.5, 2, 2.1, 2.5, 3, 3.5, 4]) {
+    axis.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: 1, y2: 7 }));
+    if (tick !== 0.2 && tick !== 2.1) numbers.appendChild(label("tick", at(tick), String(tick)));
+  }
+  numbers.appendChild(label("tick beyond", beyond, `> ${AXIS_END}`));
+  box.appendChild(element("div", { class: "axis-name" }, "d = |x1 − x2|"));
 }
 
 function describeBands(data, selected) {
@@ -350,7 +357,7 @@ function explainReaction(data) {
                           `The console's “${records} chemical reactions.” counts the records in ` +
                           "the list, emptied ones included; it is not the number of formations."));
   if (data.steps.length === 0) return;
-  const bands = svgElement("svg", { id: "bands", role: "img", width: "100%" });
+  const bands = element("div", { id: "bands", role: "img" });
   box.appendChild(bands);
   drawBands(data, bands);
   bandsWidth = Math.round(bands.getBoundingClientRect().width);

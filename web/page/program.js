@@ -12,9 +12,12 @@ const PANEL_DRAW_MS = 250;
 // The most of one command's output read out to a screen reader: its end.
 const ANNOUNCED_CHARS = 2000;
 // Lines handed over from a session being typed before the page gets a turn (draws, answers a
-// click), and the longest it waits for one.
-const FEED_LINES_PER_TURN = 500;
-const FEED_TURN_MS = 50;
+// click), and the longest it waits for one. The next turn's lines wait for the next frame, so
+// that typing never outruns the drawing; a hidden tab, without frames, goes on after
+// FEED_HIDDEN_MS.
+const FEED_LINES_PER_TURN = 300;
+const FEED_TURN_MS = 30;
+const FEED_HIDDEN_MS = 100;
 const encoder = new TextEncoder();
 // The program's WebAssembly, decoded once for every run.
 const programWasm = Uint8Array.from(atob(document.getElementById("program-wasm").textContent),
@@ -94,12 +97,16 @@ function feedLine(state) {
   const feed = state.feed;
   if (feed.turnLines >= FEED_LINES_PER_TURN || performance.now() - feed.turnStarted >= FEED_TURN_MS) {
     showFeedProgress(state);
-    state.feedTurn = setTimeout(() => {
+    const next = () => {
+      cancelAnimationFrame(state.feedFrame);
+      clearTimeout(state.feedTurn);
       state.feedTurn = 0;
       feed.turnLines = 0;
       feed.turnStarted = performance.now();
       if (!state.stale) deliver(state);
-    }, 0);
+    };
+    state.feedFrame = requestAnimationFrame(next);
+    state.feedTurn = setTimeout(next, FEED_HIDDEN_MS);
     return false;
   }
   feed.turnLines++;
@@ -121,6 +128,7 @@ function endFeed(state) {
 function stopFeed() {
   if (run === null || run.feed === null) return;
   const { next, lines } = run.feed;
+  cancelAnimationFrame(run.feedFrame);
   clearTimeout(run.feedTurn);
   run.feedTurn = 0;
   endFeed(run);
@@ -202,6 +210,7 @@ function drawReports(state) {
 function start(table, { panel = true } = {}) {
   if (run !== null) {
     run.stale = true;
+    cancelAnimationFrame(run.feedFrame);
     clearTimeout(run.feedTurn);
     if (run.waiter !== null) run.waiter(null);
   }
@@ -210,7 +219,7 @@ function start(table, { panel = true } = {}) {
     queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
     kept: { chunks: [], size: 0, cut: false },
-    typed: [], typedByHand: false, sinceRead: "", feed: null, feedTurn: 0,
+    typed: [], typedByHand: false, sinceRead: "", feed: null, feedTurn: 0, feedFrame: 0,
     reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity,
   };
   run = state;

@@ -31,7 +31,7 @@ export async function launch(options) {
   const puppeteer = require("puppeteer-core");
   return puppeteer.launch({
     executablePath: options.chromium,
-    headless: true,
+    headless: true, dumpio: process.env.DUMPIO === "1",
     // A long reaction keeps one evaluation waiting for minutes.
     protocolTimeout: 900000,
     userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
@@ -47,13 +47,13 @@ export const sessionLines = (text) =>
 
 // The native program on the same input, in a folder of its own, its streams as latin1 text.
 export function runNative(native, lines, table) {
+  return runNativeOn(native, lines.map((line) => line + "\n").join(""), table);
+}
+// The same on the bytes of a session file.
+export function runNativeOn(native, input, table) {
   const dir = fs.mkdtempSync(path.join(scratch, "native-"));
   fs.writeFileSync(path.join(dir, "elements.csv"), table);
-  const result = spawnSync(native, [], {
-    cwd: dir,
-    input: lines.map((line) => line + "\n").join(""),
-    maxBuffer: 1 << 30,
-  });
+  const result = spawnSync(native, [], { cwd: dir, input, maxBuffer: 1 << 30 });
   if (result.error) throw result.error;
   return { stdout: result.stdout.toString("latin1"), stderr: result.stderr.toString("latin1"),
            status: result.status };
