@@ -90,6 +90,7 @@ function draw() {
     const first = transcript.firstElementChild;
     shownNewlines -= first.newlines;
     hiddenLines += first.newlines;
+    keepNewest.unobserve(first);
     first.remove();
   }
   consoleNote.hidden = hiddenLines === 0;
@@ -106,6 +107,7 @@ function addText(kind, text) {
       lastBlock.className = "block";
       lastBlock.newlines = 0;
       transcript.appendChild(lastBlock);
+      keepNewest.observe(lastBlock);
     }
     let end = -1;
     let newlines = 0;
@@ -131,24 +133,27 @@ function addText(kind, text) {
 }
 
 function clearBlocks() {
+  for (const block of transcript.children) keepNewest.unobserve(block);
   transcript.replaceChildren();
   lastBlock = null;
   shownNewlines = 0;
 }
 
 // The console follows new output while the user keeps it scrolled to the bottom. A change of its
-// size (a resize, a phone turned) scrolls it too, so that is no sign of the user's wish; the
-// console keeps following, and goes back to its newest line, whatever the change did.
+// size (a resize, a phone turned), or of its blocks' (laid out again at the new width, or only
+// once in view), scrolls it too, so that is no sign of the user's wish; the console keeps
+// following, and goes back to its newest line, whatever the change did.
 let consoleSize = "";
 const sizeOf = (box) => `${box.clientWidth}x${box.clientHeight}`;
 transcript.addEventListener("scroll", () => {
   if (sizeOf(transcript) !== consoleSize) return;
   following = transcript.scrollTop + transcript.clientHeight >= transcript.scrollHeight - 4;
 });
-new ResizeObserver(() => {
+const keepNewest = new ResizeObserver(() => {
   consoleSize = sizeOf(transcript);
   if (following) transcript.scrollTop = transcript.scrollHeight;
-}).observe(transcript);
+});
+keepNewest.observe(transcript);
 
 // Empties the console for a new run.
 function clearConsole() {

@@ -222,8 +222,18 @@ await check("screenshots at 390×844 light and dark and at 1400×900 dark", asyn
     await page.screenshot({ path: top });
     await runExample(page, "water");
     const shot = path.join(options.screenshots, `molvane-${name}.png`);
-    await page.screenshot({ path: shot, fullPage: viewport === phone });
-    console.log(`  screenshots: ${top}, ${shot}`);
+    if (viewport === phone) {
+      // A phone shows the console and the bands a screen each.
+      await page.$eval("#transcript", (e) => e.scrollIntoView());
+      await page.screenshot({ path: shot });
+      const bands = shot.replace(/\.png$/, "-bands.png");
+      await page.$eval("#bands", (e) => e.scrollIntoView());
+      await page.screenshot({ path: bands });
+      console.log(`  screenshots: ${top}, ${shot}, ${bands}`);
+    } else {
+      await page.screenshot({ path: shot });
+      console.log(`  screenshots: ${top}, ${shot}`);
+    }
     await closePage(page);
   }
 });
