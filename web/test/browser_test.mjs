@@ -11,7 +11,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { check, fail, finish, launch, mask, readOptions, runNative as runNativeIn, scratch,
-         sessionLines as lines, waitFor } from "./harness.mjs";
+         sessionLines as lines, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshot"]);
@@ -482,17 +482,6 @@ await check("Download gives the program's output, equal to the native stdout", a
   assert.deepEqual(mask(shown.join("\n")).split("\n").slice(0, 8), banner);
   await page.close();
 });
-
-// Types the lines into the input line and waits until the program has read them all.
-async function typeLines(page, typed) {
-  for (const line of typed) {
-    await page.type("#line", line);
-    await page.keyboard.press("Enter");
-  }
-  await waitFor(page, (count) => window.molvane.waiting &&
-                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
-                "the typed lines", undefined, typed.length);
-}
 
 await check("a typed session is discarded only after a confirmation", async () => {
   const { page } = await freshPage();

@@ -13,7 +13,7 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { check, fail, finish, launch, mask, readOptions, runNative, runNativeOn, scratch,
-         sessionLines, waitFor } from "./harness.mjs";
+         sessionLines, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshots"]);
@@ -75,15 +75,6 @@ async function runExample(page, name) {
                   (window.molvane.panel.reaction ? window.molvane.panel.reaction.steps.length : 0),
                 "the panel");
   await drawn(page);
-}
-async function typeLines(page, lines) {
-  for (const line of lines) {
-    await page.type("#line", line);
-    await page.keyboard.press("Enter");
-  }
-  await waitFor(page, (count) => window.molvane.waiting &&
-                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
-                "the typed lines", undefined, lines.length);
 }
 // The page's stdout bytes as latin1 text, after closing its input.
 async function pageStdout(page) {

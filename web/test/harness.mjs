@@ -31,7 +31,7 @@ export async function launch(options) {
   const puppeteer = require("puppeteer-core");
   return puppeteer.launch({
     executablePath: options.chromium,
-    headless: true, dumpio: process.env.DUMPIO === "1",
+    headless: true,
     // A long reaction keeps one evaluation waiting for minutes.
     protocolTimeout: 900000,
     userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
@@ -70,6 +70,17 @@ export async function waitFor(page, predicate, what, timeout = 120000, ...args) 
   } catch (error) {
     throw new Error(`timed out waiting for ${what}`);
   }
+}
+
+// Types the lines into the input line and waits until the program has read them all.
+export async function typeLines(page, typed) {
+  for (const line of typed) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, (count) => window.molvane.waiting &&
+                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
+                "the typed lines", undefined, typed.length);
 }
 
 let failures = 0;
