@@ -544,7 +544,9 @@ await check("the page's policy: its own script and style only, no network, no in
   const link = await page.evaluate(() => molvaneShareLink());
   await drawn(page);
   assert.match(await page.$eval("#table-name", (e) => e.textContent), /<img src=x onerror=/);
-  assert.match(await page.$eval("#list-table", (e) => e.textContent), /<img\/src=x\/onerror=/);
+  assert.match(await page.$eval("#transcript", (e) => e.textContent),
+               /<img\/src=x\/onerror=window\.pwned=4>/);
+  assert.equal(await page.$$eval("header img, main img", (found) => found.length), 0);
   const replay = await openPage(desktop, { url: link });
   await waitFor(replay, (n) => window.molvane.waiting &&
                   window.molvane.events.filter((e) => e.kind === "echo").length === n,
