@@ -401,8 +401,10 @@ await check("a link of 300,000 lines is typed in turns, shows its progress and s
     document.addEventListener("DOMContentLoaded", () => {
       const status = document.getElementById("status");
       new MutationObserver(() => {
-        // Turns are counted from the first line typed on.
-        if (window.progress.size === 0) window.turns = { count: 0, longest: 0, last: performance.now() };
+        // Turns are counted once the program runs and the first lines are typed.
+        const typing = / line [1-9][\d,]* of /.test(status.textContent);
+        if (typing && !window.typing) window.turns = { count: 0, longest: 0, last: performance.now() };
+        window.typing = window.typing || typing;
         window.progress.add(status.textContent);
       }).observe(status, { childList: true, characterData: true, subtree: true });
     });
