@@ -14,13 +14,18 @@
 #include "panel_report.h"
 
 // The page side, in the page's script: the next line the user enters (null when the input is
-// closed), the bytes the program writes, the panel's data, and whether the page still wants this
+// closed; its UTF-8 bytes and their number, so that a NUL in it is kept), the bytes the program
+// writes, the panel's data, and whether the page still wants this
 // run (a restart abandons it) and its reports. Their bodies are JavaScript.
 // clang-format off
-EM_ASYNC_JS(char*, page_next_line, (), {
+EM_ASYNC_JS(char*, page_next_line, (int* size), {
   const line = await Module.molvaneNextLine();
   if (line === null) return 0;
-  return allocateUTF8(line);
+  const bytes = new TextEncoder().encode(line);
+  const copy = _malloc(Math.max(1, bytes.length));
+  HEAPU8.set(bytes, copy);
+  HEAP32[size >> 2] = bytes.length;
+  return copy;
 });
 EM_JS(void, page_write, (int stream, const char* data, int size), {
   Module.molvaneWrite(stream, HEAPU8.slice(data, data + size));
@@ -111,10 +116,11 @@ class page_input : public molvane::line_input {
  protected:
   bool next_line(std::string& line) override {
     output_.hand_on();
-    char* entered = page_next_line();
+    int size = 0;
+    char* entered = page_next_line(&size);
     output_.turn_taken();
     if (entered == nullptr) return false;
-    line = entered;
+    line.assign(entered, static_cast<std::size_t>(size));
     std::free(entered);
     return true;
   }

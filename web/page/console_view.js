@@ -1,7 +1,10 @@
 // The console: the program's output and the echoed input as coloured text, at most
 // SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out only
 // when they are in view. Output is drawn at most once per frame, and only what the scrollback can
-// show is ever built: what would scroll out before being drawn is dropped and counted.
+// show is ever built: what would scroll out before being drawn is dropped and counted. Above it a
+// notice (showNotice) says what the page could not do and offers what to do instead; below it the
+// status and, while a session is being typed, its Stop button (replayControls).
+// Uses: stopFeed (program.js), called by the Stop button. Everything else here stands alone.
 const SCROLLBACK_LINES = 20000;
 const LINES_PER_BLOCK = 100;
 // A hidden tab gets no animation frames; it draws on this timer instead.
@@ -15,6 +18,8 @@ const consoleNote = document.getElementById("console-note");
 const lineInput = document.getElementById("line");
 const statusText = document.getElementById("status");
 const announcer = document.getElementById("announcer");
+const notice = document.getElementById("notice");
+const stopButton = document.getElementById("stop-replay");
 
 let pendingSegments = [];  // {kind, text} waiting to be drawn
 let pendingChars = 0;
@@ -85,6 +90,7 @@ function draw() {
     const first = transcript.firstElementChild;
     shownNewlines -= first.newlines;
     hiddenLines += first.newlines;
+    keepNewest.unobserve(first);
     first.remove();
   }
   consoleNote.hidden = hiddenLines === 0;
@@ -101,6 +107,7 @@ function addText(kind, text) {
       lastBlock.className = "block";
       lastBlock.newlines = 0;
       transcript.appendChild(lastBlock);
+      keepNewest.observe(lastBlock);
     }
     let end = -1;
     let newlines = 0;
@@ -126,15 +133,27 @@ function addText(kind, text) {
 }
 
 function clearBlocks() {
+  for (const block of transcript.children) keepNewest.unobserve(block);
   transcript.replaceChildren();
   lastBlock = null;
   shownNewlines = 0;
 }
 
-// The console follows new output while the user keeps it scrolled to the bottom.
+// The console follows new output while the user keeps it scrolled to the bottom. A change of its
+// size (a resize, a phone turned), or of its blocks' (laid out again at the new width, or only
+// once in view), scrolls it too, so that is no sign of the user's wish; the console keeps
+// following, and goes back to its newest line, whatever the change did.
+let consoleSize = "";
+const sizeOf = (box) => `${box.clientWidth}x${box.clientHeight}`;
 transcript.addEventListener("scroll", () => {
+  if (sizeOf(transcript) !== consoleSize) return;
   following = transcript.scrollTop + transcript.clientHeight >= transcript.scrollHeight - 4;
 });
+const keepNewest = new ResizeObserver(() => {
+  consoleSize = sizeOf(transcript);
+  if (following) transcript.scrollTop = transcript.scrollHeight;
+});
+keepNewest.observe(transcript);
 
 // Empties the console for a new run.
 function clearConsole() {
@@ -151,6 +170,43 @@ function clearConsole() {
 function setStatus(text) {
   statusText.textContent = text;
 }
+
+// Says something in the notice above the console, with buttons ([label, action] pairs) for what
+// to do about it; a button's action also closes the notice.
+function showNotice(text, actions = []) {
+  document.getElementById("notice-text").textContent = text;
+  const buttons = actions.map(([label, action]) => {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = label;
+    button.addEventListener("click", () => {
+      hideNotice();
+      action();
+    });
+    return button;
+  });
+  const close = document.createElement("button");
+  close.type = "button";
+  close.textContent = "Close";
+  close.addEventListener("click", () => {
+    hideNotice();
+    lineInput.focus();
+  });
+  document.getElementById("notice-actions").replaceChildren(...buttons, close);
+  notice.hidden = false;
+}
+function hideNotice() {
+  notice.hidden = true;
+}
+
+// Shows the Stop button while a session is being typed.
+function replayControls(typing) {
+  stopButton.hidden = !typing;
+}
+stopButton.addEventListener("click", () => {
+  stopFeed();
+  lineInput.focus();
+});
 
 // The console's lines as they are shown.
 function consoleLines() {

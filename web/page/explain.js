@@ -1,6 +1,7 @@
 // The last reaction explained: each formation as a line with its numbers, the bands of d with a
 // mark per formation, a step control that replays the reaction's list, and the outcome in words.
 // Everything comes from the program's "reaction" report; no rule is worked out here.
+// Uses nothing from the other scripts; panel.js calls explainReaction and clearReaction.
 
 // Entries of the reaction's list, from the front, that the report gives (as the program keeps).
 const SHOWN_PLACES = 200;
@@ -133,56 +134,76 @@ function droppedText(dropped) {
     (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
 }
 
-// The bands of d, a mark per kept formation in its pass's lane, the selected one ringed.
-function drawBands(data, svg) {
-  const finite = data.steps.map((s) => s.d).filter((d) => typeof d === "number" && isFinite(d));
-  const top = Math.max(2.6, Math.ceil((Math.max(0, ...finite) + 0.1) * 2) / 2);
-  const width = 600;
-  const left = 12;
-  const right = 20;
-  const lane = 36;
-  const at = (d) => left + (Math.min(typeof d === "number" ? d : top, top) / top) *
-    (width - left - right);
-  svg.setAttribute("viewBox", `0 0 ${width} ${BANDS.length * lane + 46}`);
-  svg.replaceChildren();
+const SVG = "http://www.w3.org/2000/svg";
+function svgElement(name, attributes, text) {
+  const e = document.createElementNS(SVG, name);
+  for (const [key, value] of Object.entries(attributes)) e.setAttribute(key, value);
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+// The bands of d on a fixed axis from 0 to AXIS_END, the same for every reaction, with an arrow
+// past it where larger differences (and inf or nan) are marked; a mark per kept formation in its
+// pass's lane, the selected one ringed. Drawn in CSS pixels at the picture's own width, so that
+// its text and marks keep their size on a phone; each mark has a tap target of MARK_HIT radius.
+// Each lane is a strip of SVG under an HTML label, and the axis's numbers are HTML too: no text
+// lies on a picture, so its contrast can be checked like the rest of the page's.
+const AXIS_END = 4;
+const MARK_HIT = 22;
+function drawBands(data, box) {
+  const width = Math.round(box.getBoundingClientRect().width) || 600;
+  const left = 14;
+  const right = 60;
+  const beyond = width - right / 2;
+  const at = (d) => (typeof d === "number" && d <= AXIS_END
+    ? left + (d / AXIS_END) * (width - left - right) : beyond);
+  const strip = (height) => svgElement("svg", { class: "strip", width, height,
+                                                viewBox: `0 0 ${width} ${height}` });
+  const label = (className, x, text) => {
+    const span = element("span", { class: className, "data-x": x }, text);
+    span.style.left = `${x}px`;
+    return span;
+  };
+  const y = MARK_HIT;
+  box.replaceChildren();
   BANDS.forEach((band, i) => {
-    const y = i * lane + 26;
-    const end = Math.min(band.to, top);
+    const lane = element("div", { class: `lane ${passClass(band.pass)}` });
+    const labelX = band.pass === "covalent" ? at(band.to) + 10 : at(band.from) + 10;
+    lane.appendChild(element("div", { class: "lane-label" }))
+      .appendChild(label("label", labelX, `${band.pass}: ${band.rule}`));
+    const svg = lane.appendChild(strip(2 * MARK_HIT));
     svg.appendChild(svgElement("line", { class: `band ${passClass(band.pass)}`, x1: at(band.from),
-                                         x2: at(end), y1: y, y2: y }));
+                                         x2: at(Math.min(band.to, AXIS_END)), y1: y, y2: y }));
     svg.appendChild(svgElement("circle", { class: `bound ${band.closedFrom ? "closed" : "open"} ` +
-                                           passClass(band.pass), cx: at(band.from), cy: y, r: 4 }));
+                                           passClass(band.pass), cx: at(band.from), cy: y, r: 5 }));
     if (isFinite(band.to)) {
       svg.appendChild(svgElement("circle", { class: `bound open ${passClass(band.pass)}`,
-                                             cx: at(band.to), cy: y, r: 4 }));
+                                             cx: at(band.to), cy: y, r: 5 }));
     } else {
       svg.appendChild(svgElement("path", { class: `arrow ${passClass(band.pass)}`,
-                                           d: `M${at(top) + 8},${y} l-8,-5 v10 z` }));
+                                           d: `M${beyond + 12},${y} l-10,-6 v12 z` }));
     }
-    const labelX = band.pass === "covalent" ? at(band.to) + 8 : at(band.from) + 8;
-    svg.appendChild(svgElement("text", { x: labelX, y: y - 12 }, `${band.pass}: ${band.rule}`));
+    data.steps.forEach((step, s) => {
+      if (step.pass !== band.pass) return;
+      const cx = at(step.d);
+      svg.appendChild(svgElement("circle", { class: "hit", "data-step": s + 1, cx, cy: y,
+                                             r: MARK_HIT }));
+      svg.appendChild(svgElement("circle", { class: `mark ${passClass(step.pass)}`,
+                                             "data-step": s + 1, cx, cy: y, r: 7 }));
+    });
+    box.appendChild(lane);
   });
-  const axisY = BANDS.length * lane + 14;
-  svg.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: at(top), y1: axisY,
-                                       y2: axisY }));
-  for (const tick of [0, 0.2, 0.5, 1, 1.5, 2, 2.1, top].filter((t, i, all) =>
-    t <= top && all.indexOf(t) === i)) {
-    svg.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: axisY,
-                                         y2: axisY + 4 }));
-    const label = tick === 2.1 ? "" : String(tick);
-    svg.appendChild(svgElement("text", { x: at(tick), y: axisY + 16, "text-anchor": "middle" },
-                               label));
+  const axis = box.appendChild(strip(8));
+  axis.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: beyond, y1: 1, y2: 1 }));
+  axis.appendChild(svgElement("path", { class: "axis-arrow", d: `M${beyond + 8},1 l-8,-5 v10 z` }));
+  const numbers = box.appendChild(element("div", { class: "numbers" }));
+  // The bands' inner bounds are ticked but not numbered: the lanes say them.
+  for (const tick of [0, 0.2, 0.5, 1, 1.5, 2, 2.1, 2.5, 3, 3.5, 4]) {
+    axis.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: 1, y2: 7 }));
+    if (tick !== 0.2 && tick !== 2.1) numbers.appendChild(label("tick", at(tick), String(tick)));
   }
-  svg.appendChild(svgElement("text", { x: at(top), y: axisY + 28, "text-anchor": "end" },
-                             "d = |x1 − x2|"));
-  const marks = svgElement("g", { class: "marks" });
-  data.steps.forEach((step, i) => {
-    const laneIndex = BANDS.findIndex((band) => band.pass === step.pass);
-    marks.appendChild(svgElement("circle", { class: `mark ${passClass(step.pass)}`,
-                                             "data-step": i + 1, cx: at(step.d),
-                                             cy: laneIndex * lane + 26, r: 6 }));
-  });
-  svg.appendChild(marks);
+  numbers.appendChild(label("tick beyond", beyond, `> ${AXIS_END}`));
+  box.appendChild(element("div", { class: "axis-name" }, "d = |x1 − x2|"));
 }
 
 function describeBands(data, selected) {
@@ -235,6 +256,21 @@ function listTable(list, step) {
 
 let shownReaction = null;
 
+function ringMark(svg, index) {
+  for (const mark of svg.querySelectorAll(".mark")) {
+    mark.classList.toggle("selected", Number(mark.dataset.step) === index);
+  }
+}
+// The picture follows its width (a resize, a phone turned); a tap on a mark selects its formation.
+let bandsWidth = 0;
+const bandsResized = new ResizeObserver(([entry]) => {
+  const width = Math.round(entry.contentRect.width);
+  if (shownReaction === null || width === bandsWidth || width === 0) return;
+  bandsWidth = width;
+  drawBands(shownReaction.data, shownReaction.view.bands);
+  ringMark(shownReaction.view.bands, shownReaction.selected);
+});
+
 function selectStep(index) {
   const { data, states, view } = shownReaction;
   index = Math.max(0, Math.min(data.steps.length, index));
@@ -255,9 +291,7 @@ function selectStep(index) {
     if (passed) view.detail.appendChild(element("p", { class: "passed-over" }, passed));
   }
   view.detail.appendChild(listTable(states[index], step));
-  for (const mark of view.bands.querySelectorAll(".mark")) {
-    mark.classList.toggle("selected", Number(mark.dataset.step) === index);
-  }
+  ringMark(view.bands, index);
   view.bands.setAttribute("aria-label", describeBands(data, index));
   for (const item of view.steps.querySelectorAll("li.step")) {
     if (Number(item.dataset.step) === index) item.setAttribute("aria-current", "step");
@@ -323,9 +357,16 @@ function explainReaction(data) {
                           `The console's “${records} chemical reactions.” counts the records in ` +
                           "the list, emptied ones included; it is not the number of formations."));
   if (data.steps.length === 0) return;
-  const bands = svgElement("svg", { id: "bands", role: "img", width: "100%" });
+  const bands = element("div", { id: "bands", role: "img" });
   box.appendChild(bands);
   drawBands(data, bands);
+  bandsWidth = Math.round(bands.getBoundingClientRect().width);
+  bandsResized.disconnect();
+  bandsResized.observe(bands);
+  bands.addEventListener("click", (event) => {
+    const mark = event.target.closest("[data-step]");
+    if (mark !== null) selectStep(Number(mark.dataset.step));
+  });
   const control = stepControl(data.steps.length);
   box.appendChild(control.group);
   const detail = element("div", { id: "step-detail" });
@@ -340,6 +381,7 @@ function explainReaction(data) {
 
 function clearReaction() {
   shownReaction = null;
+  bandsResized.disconnect();
   document.getElementById("reaction").replaceChildren(element("p", { class: "empty" },
                                                               "none yet"));
 }

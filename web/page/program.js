@@ -1,6 +1,8 @@
 // The program: one run at a time, started afresh on a table (start), its input handed over a line
-// per read (enter, closeInput), its output and the panel's reports passed on to the console and
-// the panel.
+// per read (enter, closeInput, or typeLines for a whole session), its output and the panel's
+// reports passed on to the console and the panel.
+// Uses: show, announce, setStatus, lineInput, replayControls (console_view.js); drawPanel,
+// clearPanel, takeListChange (panel.js); createMolvane and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's
 // events, the state.
 const RECORD_LIMIT = 8 << 20;
@@ -9,7 +11,17 @@ const KEPT_LIMIT = 64 << 20;
 const PANEL_DRAW_MS = 250;
 // The most of one command's output read out to a screen reader: its end.
 const ANNOUNCED_CHARS = 2000;
+// Lines handed over from a session being typed before the page gets a turn (draws, answers a
+// click), and the longest it waits for one. The next turn's lines wait for the next frame, so
+// that typing never outruns the drawing; a hidden tab, without frames, goes on after
+// FEED_HIDDEN_MS.
+const FEED_LINES_PER_TURN = 300;
+const FEED_TURN_MS = 30;
+const FEED_HIDDEN_MS = 100;
 const encoder = new TextEncoder();
+// The program's WebAssembly, decoded once for every run.
+const programWasm = Uint8Array.from(atob(document.getElementById("program-wasm").textContent),
+                                    (c) => c.charCodeAt(0));
 
 let run = null;  // the running program's state; a restart replaces it
 const shippedTable = encoder.encode(SHIPPED_TABLE);
@@ -34,7 +46,8 @@ function nextLine(state) {
   });
 }
 function deliver(state) {
-  if (state.waiter === null) return;
+  if (state.waiter === null || state.feedTurn !== 0) return;
+  if (state.queue.length === 0 && state.feed !== null && !feedLine(state)) return;
   let line;
   if (state.queue.length > 0) {
     line = state.queue.shift();
@@ -68,6 +81,62 @@ function enter(line) {
   run.queue.push(line);
   deliver(run);
 }
+
+// ---- a whole session typed: lines handed over one per read as typing does, the page getting a
+// turn every FEED_LINES_PER_TURN lines or FEED_TURN_MS, its progress shown; stopFeed ends it
+// where it is. what: the session's name, as the status says it.
+function typeLines(lines, what) {
+  if (run === null || run.closed || lines.length === 0) return;
+  run.feed = { lines, next: 0, what, turnLines: 0, turnStarted: performance.now() };
+  replayControls(true);
+  showFeedProgress(run);
+  deliver(run);
+}
+// Queues the session's next line, or gives the page its turn first (then false).
+function feedLine(state) {
+  const feed = state.feed;
+  if (feed.turnLines >= FEED_LINES_PER_TURN || performance.now() - feed.turnStarted >= FEED_TURN_MS) {
+    showFeedProgress(state);
+    const next = () => {
+      cancelAnimationFrame(state.feedFrame);
+      clearTimeout(state.feedTurn);
+      state.feedTurn = 0;
+      feed.turnLines = 0;
+      feed.turnStarted = performance.now();
+      if (!state.stale) deliver(state);
+    };
+    state.feedFrame = requestAnimationFrame(next);
+    state.feedTurn = setTimeout(next, FEED_HIDDEN_MS);
+    return false;
+  }
+  feed.turnLines++;
+  state.typed.push(feed.lines[feed.next]);
+  state.queue.push(feed.lines[feed.next++]);
+  if (feed.next === feed.lines.length) endFeed(state);
+  return true;
+}
+function showFeedProgress(state) {
+  const { next, lines, what } = state.feed;
+  setStatus(`typing ${what}: line ${next.toLocaleString("en")} of ` +
+            `${lines.length.toLocaleString("en")}`);
+}
+function endFeed(state) {
+  state.feed = null;
+  if (state === run) replayControls(false);
+}
+// Stops typing a session; the lines typed so far stay, and the input line is free again.
+function stopFeed() {
+  if (run === null || run.feed === null) return;
+  const { next, lines } = run.feed;
+  cancelAnimationFrame(run.feedFrame);
+  clearTimeout(run.feedTurn);
+  run.feedTurn = 0;
+  endFeed(run);
+  showNotice(`Stopped typing after ${next.toLocaleString("en")} of ` +
+             `${lines.length.toLocaleString("en")} lines.`);
+  deliver(run);
+}
+
 function closeInput() {
   if (run === null || run.closed) return;
   run.closed = true;
@@ -141,13 +210,16 @@ function drawReports(state) {
 function start(table, { panel = true } = {}) {
   if (run !== null) {
     run.stale = true;
+    cancelAnimationFrame(run.feedFrame);
+    clearTimeout(run.feedTurn);
     if (run.waiter !== null) run.waiter(null);
   }
+  replayControls(false);
   const state = {
     queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
     kept: { chunks: [], size: 0, cut: false },
-    typed: [], typedByHand: false, sinceRead: "",
+    typed: [], typedByHand: false, sinceRead: "", feed: null, feedTurn: 0, feedFrame: 0,
     reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity,
   };
   run = state;
@@ -158,6 +230,7 @@ function start(table, { panel = true } = {}) {
   setStatus("starting");
   createMolvane({
     arguments: [],
+    wasmBinary: programWasm,
     preRun: [(module) => module.FS.writeFile("/elements.csv", table)],
     print: () => {},
     printErr: () => {},

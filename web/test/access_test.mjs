@@ -106,7 +106,7 @@ for (const [size, viewport] of [["390×844", phone], ["200% zoom", zoomed]]) {
       await runExample(page, name);
       assert.deepEqual(await overflows(page), [], `after ${name}`);
     }
-    const [consoleBox, panelBox] = await page.$$eval("main > section", (sections) =>
+    const [consoleBox, panelBox] = await page.$$eval("main section", (sections) =>
       sections.map((s) => { const b = s.getBoundingClientRect(); return { top: b.top, bottom: b.bottom }; }));
     assert.ok(panelBox.top >= consoleBox.bottom, "the panel is not below the console");
     await page.close();

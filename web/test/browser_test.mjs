@@ -11,7 +11,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { check, fail, finish, launch, mask, readOptions, runNative as runNativeIn, scratch,
-         sessionLines as lines, waitFor } from "./harness.mjs";
+         sessionLines as lines, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshot"]);
@@ -149,7 +149,7 @@ await check("the salt example's panel shows the list as the last show does", asy
   const rows = await page.$$eval("#list-table tbody tr", (trs) =>
     trs.map((tr) => Array.from(tr.cells, (cell) => cell.textContent).slice(0, 2)));
   assert.deepEqual(rows, listing);
-  assert.equal(await page.$$eval("#bars rect.bar", (bars) => bars.length), listing.length);
+  assert.equal(await page.$$eval("#bars .bar", (bars) => bars.length), listing.length);
   await page.close();
 });
 
@@ -274,11 +274,12 @@ await check("a reaction through all three passes is explained and replayed", asy
 
   // One mark per formation, in its pass's lane, where the axis puts its d.
   const picture = await page.$eval("#bands", (svg) => ({
-    marks: Array.from(svg.querySelectorAll("circle.mark"), (c) => ({
+    marks: Array.from(svg.querySelectorAll("circle.mark"))
+      .sort((a, b) => a.dataset.step - b.dataset.step).map((c) => ({
       x: Number(c.getAttribute("cx")), pass: c.getAttribute("class") })),
-    ticks: Object.fromEntries(Array.from(svg.querySelectorAll("text"))
+    ticks: Object.fromEntries(Array.from(svg.querySelectorAll(".tick"))
       .filter((t) => /^[0-9.]+$/.test(t.textContent))
-      .map((t) => [t.textContent, Number(t.getAttribute("x"))])),
+      .map((t) => [t.textContent, Number(t.dataset.x)])),
     label: svg.getAttribute("aria-label"),
   }));
   assert.equal(picture.marks.length, shown.length);
@@ -416,7 +417,8 @@ await check("a reaction of 100,000 formations completes, its scrollback bounded"
 const require = createRequire(path.resolve(options.packages, "package.json"));
 const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 async function seriousViolations(page) {
-  await page.addScriptTag({ content: axeSource });
+  // Evaluated, not added as a script element, which the page's policy refuses.
+  await page.evaluate(axeSource);
   const violations = await page.evaluate(async () =>
     (await axe.run({ resultTypes: ["violations"] })).violations
       .filter((v) => v.impact === "serious" || v.impact === "critical")
@@ -480,17 +482,6 @@ await check("Download gives the program's output, equal to the native stdout", a
   assert.deepEqual(mask(shown.join("\n")).split("\n").slice(0, 8), banner);
   await page.close();
 });
-
-// Types the lines into the input line and waits until the program has read them all.
-async function typeLines(page, typed) {
-  for (const line of typed) {
-    await page.type("#line", line);
-    await page.keyboard.press("Enter");
-  }
-  await waitFor(page, (count) => window.molvane.waiting &&
-                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
-                "the typed lines", undefined, typed.length);
-}
 
 await check("a typed session is discarded only after a confirmation", async () => {
   const { page } = await freshPage();
@@ -559,13 +550,13 @@ await check("keyboard only: every control in order, a table loaded, an example, 
     });
     await page.focus(".skip");
     const order = [await focused()];
-    for (let i = 0; i < 13; i++) {
+    for (let i = 0; i < 15; i++) {
       await page.keyboard.press("Tab");
       order.push(await focused());
     }
     assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file",
-                             "restart", "close-input", "share", "copy", "download", "howto-close",
-                             "transcript", "line"]);
+                             "restart", "close-input", "session-file", "save-session", "share",
+                             "copy", "download", "howto-close", "transcript", "line"]);
     // The skip link goes to the input line.
     await page.focus(".skip");
     await page.keyboard.press("Enter");

@@ -47,13 +47,13 @@ export const sessionLines = (text) =>
 
 // The native program on the same input, in a folder of its own, its streams as latin1 text.
 export function runNative(native, lines, table) {
+  return runNativeOn(native, lines.map((line) => line + "\n").join(""), table);
+}
+// The same on the bytes of a session file.
+export function runNativeOn(native, input, table) {
   const dir = fs.mkdtempSync(path.join(scratch, "native-"));
   fs.writeFileSync(path.join(dir, "elements.csv"), table);
-  const result = spawnSync(native, [], {
-    cwd: dir,
-    input: lines.map((line) => line + "\n").join(""),
-    maxBuffer: 1 << 30,
-  });
+  const result = spawnSync(native, [], { cwd: dir, input, maxBuffer: 1 << 30 });
   if (result.error) throw result.error;
   return { stdout: result.stdout.toString("latin1"), stderr: result.stderr.toString("latin1"),
            status: result.status };
@@ -70,6 +70,17 @@ export async function waitFor(page, predicate, what, timeout = 120000, ...args) 
   } catch (error) {
     throw new Error(`timed out waiting for ${what}`);
   }
+}
+
+// Types the lines into the input line and waits until the program has read them all.
+export async function typeLines(page, typed) {
+  for (const line of typed) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, (count) => window.molvane.waiting &&
+                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
+                "the typed lines", undefined, typed.length);
 }
 
 let failures = 0;
