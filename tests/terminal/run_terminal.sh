@@ -72,7 +72,7 @@ case "$case_name" in
   typed_non_ascii_is_kept)
     launch="LC_ALL=C.UTF-8 '$program'"
     ;;
-  explain_at_the_terminal)
+  explain_at_the_terminal|explain_says_the_stored_target_once)
     launch="'$program' --explain"
     ;;
   completion_list_escapes_control_bytes)
@@ -298,6 +298,14 @@ SCREEN
       '2. H (2.20) + HO (5.64): d = 3.44, ionic (d > 2.0) → H2O (2.20)  ★ target' \
       'Target H2O reached after 2 formations.') ||
       fail "the reaction was not explained"
+    ;;
+  explain_says_the_stored_target_once)
+    # The explanation says when ClNa formed; the hints leave that to it.
+    type_keys '^molvane>$' 'input Na 2 input Cl 2 react NaCl Na Cl end' Enter
+    screen | grep -c 'was formed at formation 1' | grep -qx 1 ||
+      fail "the stored target's formation was not said once"
+    screen | grep -qx 'hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end' ||
+      fail "the stored-form hint is missing"
     ;;
   *)
     fail "unknown case $case_name"
