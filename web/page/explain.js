@@ -1,30 +1,20 @@
 // The last reaction explained: each formation as a line with its numbers, the bands of d with a
 // mark per formation, a step control that replays the reaction's list, and the outcome in words.
-// Everything comes from the program's "reaction" report; no rule is worked out here.
+// Everything comes from the program's "reaction" report, its words included (each formation and
+// the outcome as --explain writes them, every value as the guide writes it); no rule is worked
+// out here.
 // Uses nothing from the other scripts; panel.js calls explainReaction and clearReaction.
 
 // Entries of the reaction's list, from the front, that the report gives (as the program keeps).
 const SHOWN_PLACES = 200;
-// The bands as the passes test them: every bound is strict, and the polar covalent pass runs first.
+// The bands as the passes test them, for the picture: every bound is strict, and the polar
+// covalent pass runs first.
 const BANDS = [
   { pass: "polar covalent", from: 0.5, to: 2.1, rule: "0.5 < d < 2.1" },
   { pass: "covalent", from: 0, to: 0.2, rule: "d < 0.2", closedFrom: true },
   { pass: "ionic", from: 2.0, to: Infinity, rule: "d > 2.0" },
 ];
-const ruleOf = (pass) => BANDS.find((band) => band.pass === pass).rule;
 const passClass = (pass) => `pass-${pass.replace(/ /g, "-")}`;
-
-// A value as the element table gives it (two decimals) when that is exact, else to six digits;
-// the report writes inf and nan as words.
-function formatValue(x) {
-  if (typeof x !== "number") return String(x);
-  const fixed = x.toFixed(2);
-  return Number(fixed) === Number(x.toPrecision(6)) ? fixed : String(Number(x.toPrecision(6)));
-}
-// d as the covalent trace's DIFF line prints it: six significant digits, no trailing zeros.
-function formatDifference(d) {
-  return typeof d === "number" ? String(Number(d.toPrecision(6))) : String(d);
-}
 const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
 
 // The element table of the run: the shipped one (null), or the name of the one in use (useTable).
@@ -33,36 +23,22 @@ function tableInUse() {
   return loadedTableName === null ? "shipped elements.csv" : `loaded ${loadedTableName}`;
 }
 
-function formationLine(step) {
-  const side = (e) => `${e.name} (${formatValue(e.x)})`;
-  return `${side(step.first)} + ${side(step.partner)}: d = ${formatDifference(step.d)}, ` +
-    `${step.pass} (${ruleOf(step.pass)}) → ${side(step.product)}`;
-}
-function passedOverLine(step) {
-  const passed = step.passedOver;
-  if (passed.count === 0) return null;
-  const shown = passed.pairs.map((p) => `${p.first} + ${p.partner} → ${p.product}, ` +
-                                           `d = ${formatDifference(p.d)}`);
-  if (passed.count > shown.length) shown.push("…");
-  return `passed over ${plural(passed.count, "pair", "pairs")} whose product is already listed ` +
-    `(${shown.join("; ")})`;
-}
-
 // ---- replaying the list: the entries after each kept step, forward from the list as built
 // while the steps follow each other, then backward from the list as the search left it.
 function copyEntries(entries) {
-  return entries.map((e) => ({ name: e.name, x: e.x, count: e.count }));
+  return entries.map((e) => ({ name: e.name, xText: e.xText, count: e.count }));
 }
 function applyStep(list, step) {
   const next = list.slice();
   for (const side of [step.first, step.partner]) {
     if (side.place >= next.length) continue;
-    next[side.place] = side.emptied ? { name: "", x: 0, count: side.after }
+    next[side.place] = side.emptied ? { name: "", xText: "", count: side.after }
       : { ...next[side.place], count: side.after };
   }
   const product = step.product;
   if (product.place < SHOWN_PLACES && product.place <= next.length) {
-    next[product.place] = product.new ? { name: product.name, x: product.x, count: product.after }
+    next[product.place] = product.new
+      ? { name: product.name, xText: product.xText, count: product.after }
       : { ...next[product.place], count: product.after };
   }
   return next;
@@ -76,7 +52,7 @@ function undoStep(list, step) {
   }
   for (const side of [step.partner, step.first]) {
     if (side.place >= before.length) continue;
-    before[side.place] = { name: side.name, x: side.x, count: side.before };
+    before[side.place] = { name: side.name, xText: side.xText, count: side.before };
   }
   return before;
 }
@@ -102,36 +78,6 @@ function element(name, attributes = {}, text) {
   for (const [key, value] of Object.entries(attributes)) e.setAttribute(key, value);
   if (text !== undefined) e.textContent = text;
   return e;
-}
-
-function outcomeText(data) {
-  const records = data.reached ? data.end.size : data.start.size;
-  let said;
-  if (data.reached && data.total === 0) said = `Target ${data.target} was already in the list.`;
-  else if (data.reached) {
-    said = `Target ${data.target} reached after ${plural(data.total, "formation", "formations")}.`;
-  } else {
-    said = `unable to react: the list is back to the chemicals named ` +
-      `(${plural(data.total, "formation", "formations")} did not form ${data.target}).`;
-  }
-  return { said, records };
-}
-
-// The chemicals named, as the list holds them again after a reaction that missed its target.
-function backText(start) {
-  const named = start.entries.filter((e) => e.name !== "");
-  if (named.length === 0) return "No chemical was named: the list is empty.";
-  const shown = named.slice(0, 20).map((e) => `${e.name} ${e.count}`);
-  const more = start.size - Math.min(named.length, 20);
-  return `Back in the list: ${shown.join(", ")}` +
-    (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
-}
-
-function droppedText(dropped) {
-  if (dropped.count === 0) return "No chemical was dropped: every entry of the list was named.";
-  const more = dropped.count - dropped.names.length;
-  return `Dropped from the list because not named: ${dropped.names.join(", ")}` +
-    (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
 }
 
 const SVG = "http://www.w3.org/2000/svg";
@@ -207,12 +153,12 @@ function drawBands(data, box) {
 }
 
 function describeBands(data, selected) {
-  const ds = [...new Set(data.steps.map((s) => `${formatDifference(s.d)} (${s.pass})`))];
+  const ds = [...new Set(data.steps.map((s) => `${s.dText} (${s.pass})`))];
   const shown = ds.slice(0, 12).join(", ") + (ds.length > 12 ? ", …" : "");
   const step = selected > 0 ? data.steps[selected - 1] : null;
   return "Bands of d: polar covalent 0.5 < d < 2.1, covalent d < 0.2, ionic d > 2.0. " +
     `${plural(data.steps.length, "formation", "formations")} marked at d = ${shown || "none"}.` +
-    (step ? ` Selected: formation ${step.n} at d = ${formatDifference(step.d)}.` : "");
+    (step ? ` Selected: formation ${step.n} at d = ${step.dText}.` : "");
 }
 
 // The list right after the selected step, as a table with bars; the entries it changed marked.
@@ -248,7 +194,7 @@ function listTable(list, step) {
     count.append(bar, String(e.count));
     const value = row.insertCell();
     value.className = "count";
-    value.textContent = e.name === "" ? "" : formatValue(e.x);
+    value.textContent = e.name === "" ? "" : e.xText;
     row.insertCell().textContent = changes.get(place) || "";
   });
   return table;
@@ -286,9 +232,8 @@ function selectStep(index) {
   view.detail.replaceChildren();
   if (step) {
     view.detail.appendChild(element("p", { class: `formation ${passClass(step.pass)}` },
-                                    formationLine(step)));
-    const passed = passedOverLine(step);
-    if (passed) view.detail.appendChild(element("p", { class: "passed-over" }, passed));
+                                    step.line));
+    if (step.passed) view.detail.appendChild(element("p", { class: "passed-over" }, step.passed));
   }
   view.detail.appendChild(listTable(states[index], step));
   ringMark(view.bands, index);
@@ -332,12 +277,12 @@ function stepsList(data) {
       list.appendChild(element("li", { class: "gap" }, `… formations ${data.steps[i - 1].n + 1}` +
                                ` to ${step.n - 1} not kept …`));
     }
-    const found = data.reached && step.n === data.total;
-    const item = element("li", { class: `step ${passClass(step.pass)}${found ? " found" : ""}`,
-                                 value: step.n, "data-step": i + 1 },
-                         `${step.n}. ${formationLine(step)}${found ? "  ★ target" : ""}`);
-    const passed = passedOverLine(step);
-    if (passed) item.appendChild(element("span", { class: "passed-over" }, `; ${passed}`));
+    const item = element("li", { class: `step ${passClass(step.pass)}${step.target ? " found" : ""}`,
+                                 value: step.n, "data-step": i + 1 });
+    // The item as --explain writes it, the pairs passed over at its end set apart.
+    const passedAt = step.passed ? step.item.lastIndexOf(step.passed) : step.item.length;
+    item.append(step.item.slice(0, passedAt));
+    if (step.passed) item.appendChild(element("span", { class: "passed-over" }, step.passed));
     item.addEventListener("click", () => selectStep(i + 1));
     list.appendChild(item);
   });
@@ -348,11 +293,15 @@ function stepsList(data) {
 function explainReaction(data) {
   const box = document.getElementById("reaction");
   box.replaceChildren();
-  const { said, records } = outcomeText(data);
+  const { told } = data;
+  const records = data.reached ? data.end.size : data.start.size;
   box.appendChild(element("p", { id: "outcome", class: data.reached ? "reached" : "unable" },
-                          said));
-  if (!data.reached) box.appendChild(element("p", { id: "back" }, backText(data.start)));
-  box.appendChild(element("p", { id: "dropped" }, droppedText(data.dropped)));
+                          told.outcome));
+  if (told.storedTarget) {
+    box.appendChild(element("p", { id: "stored-target" }, told.storedTarget));
+  }
+  if (told.back) box.appendChild(element("p", { id: "back" }, told.back));
+  box.appendChild(element("p", { id: "dropped" }, told.dropped));
   box.appendChild(element("p", { id: "records-note", class: "legend" },
                           `The console's “${records} chemical reactions.” counts the records in ` +
                           "the list, emptied ones included; it is not the number of formations."));

@@ -1,7 +1,7 @@
-// The panel: the chemical list as a table (with each entry's electronegativity) and bars, the
-// element table in use, and the last reaction explained (explain.js); drawn from what the program
-// reports (drawPanel) and emptied for a new run (clearPanel).
-// Uses: formatValue, explainReaction, clearReaction, tableInUse (explain.js).
+// The panel: the chemical list as a table (with each entry's electronegativity, as the guide writes
+// it) and bars, the element table in use, and the last reaction explained (explain.js); drawn from
+// what the program reports (drawPanel) and emptied for a new run (clearPanel).
+// Uses: explainReaction, clearReaction, tableInUse (explain.js).
 const BARS_SHOWN = 40;
 
 // The list as the program last reported it (its first rows and how many show would list), and
@@ -15,8 +15,8 @@ let barsToDraw = false;
 function takeListChange(change) {
   const barsBefore = Math.min(list.entries.length, BARS_SHOWN);
   list.entries.length = change.size;
-  for (const { at, name, count, x } of change.rows) {
-    list.entries[at] = { name, count, x };
+  for (const { at, name, count, x, xText } of change.rows) {
+    list.entries[at] = { name, count, x, xText };
     rowsToDraw.add(at);
     if (at < BARS_SHOWN) barsToDraw = true;
   }
@@ -48,11 +48,11 @@ function drawList() {
     }
     for (const at of rowsToDraw) {
       if (at >= list.entries.length) continue;
-      const { name, count, x } = list.entries[at];
+      const { name, count, xText } = list.entries[at];
       const cells = body.rows[at].cells;
       cells[0].textContent = name;
       cells[1].textContent = count;
-      cells[2].textContent = formatValue(x);
+      cells[2].textContent = xText;
     }
     const more = document.getElementById("list-more");
     more.hidden = list.named <= list.entries.length;

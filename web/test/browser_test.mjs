@@ -736,7 +736,8 @@ await check("timing: typed inputs", async () => {
           // The panel's report names the first 200 entries and counts them all.
           const list = await page.evaluate(() => window.molvane.panel.list);
           assert.equal(list.named, count);
-          assert.deepEqual(list.entries.slice(-1), [{ name: "C200", count: 1, x: 2.55 }]);
+          assert.deepEqual(list.entries.slice(-1),
+                           [{ name: "C200", count: 1, x: 2.55, xText: "2.55" }]);
         }
         await page.close();
       }
