@@ -149,7 +149,7 @@ function drawBands(data, box) {
     if (tick !== 0.2 && tick !== 2.1) numbers.appendChild(label("tick", at(tick), String(tick)));
   }
   numbers.appendChild(label("tick beyond", beyond, `> ${AXIS_END}`));
-  box.appendChild(element("div", { class: "axis-name" }, "d = |x1 − x2|"));
+  box.appendChild(element("div", { class: "axis-name" }, "d = difference of electronegativities"));
 }
 
 function describeBands(data, selected) {
@@ -178,7 +178,8 @@ function listTable(list, step) {
   table.appendChild(element("caption", {}, (step ? `The list right after formation ${step.n}`
     : "The list as the chemicals named were copied") + part));
   const head = table.createTHead().insertRow();
-  for (const title of ["name", "count", "x", "change"]) {
+  // The long word may break at its soft hyphen where the panel is narrow (a phone).
+  for (const title of ["name", "count", "electro\u00adnegativity", "change"]) {
     head.appendChild(element("th", { scope: "col" }, title));
   }
   const body = table.createTBody();

@@ -35,7 +35,7 @@ function drawList() {
   } else {
     if (body === null) {
       holder.innerHTML = '<table id="list-table"><thead><tr><th scope="col">name</th>' +
-        '<th scope="col">count</th><th scope="col" title="electronegativity">x</th></tr></thead>' +
+        '<th scope="col">count</th><th scope="col">electro&shy;negativity</th></tr></thead>' +
         '<tbody></tbody></table><p class="empty" id="list-more" hidden></p>';
       body = holder.querySelector("tbody");
     }
