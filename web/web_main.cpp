@@ -1,25 +1,30 @@
 // The program in a browser tab: the same core and main loop, with standard input taken from the
-// page's input line, standard output and standard error handed to the page, and the list and each
-// reaction's formations reported to the page's panel.
+// page's input line, standard output and standard error handed to the page, the list and each
+// reaction's formations reported to the page's panel, and the guide's hints and prompts shown
+// beside the console, as at a terminal.
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app.h"
 #include "chemicals.h"
+#include "command_guide.h"
 #include "console.h"
 #include "panel_report.h"
+#include "prompts.h"
+#include "session_observers.h"
 
-// The page side, in the page's script: the next line the user enters (null when the input is
-// closed; its UTF-8 bytes and their number, so that a NUL in it is kept), the bytes the program
-// writes, the panel's data, and whether the page still wants this
-// run (a restart abandons it) and its reports. Their bodies are JavaScript.
+// The page side, in the page's script: the next line the user enters, given what the rest of a
+// command waits for (null when the input is closed; its UTF-8 bytes and their number, so that a
+// NUL in it is kept), the bytes the program writes, the panel's data, a hint, and whether the page
+// still wants this run (a restart abandons it) and its reports. Their bodies are JavaScript.
 // clang-format off
-EM_ASYNC_JS(char*, page_next_line, (int* size), {
-  const line = await Module.molvaneNextLine();
+EM_ASYNC_JS(char*, page_next_line, (const char* awaited, int* size), {
+  const line = await Module.molvaneNextLine(UTF8ToString(awaited));
   if (line === null) return 0;
   const bytes = new TextEncoder().encode(line);
   const copy = _malloc(Math.max(1, bytes.length));
@@ -32,6 +37,9 @@ EM_JS(void, page_write, (int stream, const char* data, int size), {
 });
 EM_JS(void, page_panel, (const char* kind, const char* json), {
   Module.molvanePanel(UTF8ToString(kind), JSON.parse(UTF8ToString(json)));
+});
+EM_JS(void, page_hint, (const char* hint, int size), {
+  Module.molvaneHint(new TextDecoder().decode(HEAPU8.subarray(hint, hint + size)));
 });
 EM_JS(int, page_abandoned, (), {
   return Module.molvaneAbandoned() ? 1 : 0;
@@ -108,7 +116,8 @@ class page_output : public std::streambuf {
 };
 
 // Standard input: each line is the next one entered in the page, waited for without blocking the
-// page (Asyncify). The output so far goes to the page first, so the prompt shows.
+// page (Asyncify). The output so far goes to the page first, so the prompt shows; the page is told
+// what the rest of a command waits for ("react: more names, or end"), as a terminal's prompt says.
 class page_input : public molvane::line_input {
  public:
   explicit page_input(page_output& output) : output_(output) {}
@@ -116,8 +125,11 @@ class page_input : public molvane::line_input {
  protected:
   bool next_line(std::string& line) override {
     output_.hand_on();
+    std::string_view awaited = molvane::continuation_prompt(molvane::awaited_word());
+    // The page shows it beside its input line, not as a prompt to type after.
+    if (awaited.ends_with("> ")) awaited.remove_suffix(2);
     int size = 0;
-    char* entered = page_next_line(&size);
+    char* entered = page_next_line(std::string(awaited).c_str(), &size);
     output_.turn_taken();
     if (entered == nullptr) return false;
     line.assign(entered, static_cast<std::size_t>(size));
@@ -141,12 +153,22 @@ int main(int argc, char** argv) {
   page_output errors(2, &output);
   page_input input(output);
   molvane::panel_report panel(send_to_panel);
+  // A hint follows the command's output on the page, as stderr's lines do.
+  molvane::command_guide guide([&errors](const std::string& hint) {
+    errors.hand_on();
+    page_hint(hint.data(), static_cast<int>(hint.size()));
+  });
+  molvane::watch_words(&guide);
+  molvane::session_observers observers;
+  if (page_follows_run()) observers.add(&panel);
+  observers.add(&guide);
   molvane::front_end front;
   front.input = &input;
   front.output = &output;
   front.errors = &errors;
-  if (page_follows_run()) front.observer = &panel;
+  front.observer = observers.combined();
   const int status = molvane::run_program(argc, argv, front);
+  molvane::watch_words(nullptr);
   errors.hand_on();
   // A main resumed after waiting for the page does not end the runtime by returning; this does,
   // and tells the page the status.

@@ -1,6 +1,6 @@
-// The console: the program's output and the echoed input as coloured text, at most
-// SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out only
-// when they are in view. Output is drawn at most once per frame, and only what the scrollback can
+// The console: the program's output, the echoed input and the guide's hints as coloured text, at
+// most SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out
+// only when they are in view. Output is drawn at most once per frame, and only what the scrollback can
 // show is ever built: what would scroll out before being drawn is dropped and counted. Above it a
 // notice (showNotice) says what the page could not do and offers what to do instead; below it the
 // status and, while a session is being typed, its Stop button (replayControls).

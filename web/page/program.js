@@ -1,6 +1,6 @@
 // The program: one run at a time, started afresh on a table (start), its input handed over a line
-// per read (enter, closeInput, or typeLines for a whole session), its output and the panel's
-// reports passed on to the console and the panel.
+// per read (enter, closeInput, or typeLines for a whole session), its output, the guide's hints
+// and the panel's reports passed on to the console and the panel.
 // Uses: show, announce, setStatus, lineInput, replayControls (console_view.js); drawPanel,
 // clearPanel, takeListChange (panel.js); createMolvane and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's
@@ -19,6 +19,8 @@ const FEED_LINES_PER_TURN = 300;
 const FEED_TURN_MS = 30;
 const FEED_HIDDEN_MS = 100;
 const encoder = new TextEncoder();
+// What the input line says while the program waits for a command word.
+const COMMAND_PLACEHOLDER = "type a command, Enter to send";
 // The program's WebAssembly, decoded once for every run.
 const programWasm = Uint8Array.from(atob(document.getElementById("program-wasm").textContent),
                                     (c) => c.charCodeAt(0));
@@ -39,7 +41,9 @@ function remember(record, kind, text) {
 }
 
 // ---- the program's input: lines queue up and are handed over one per read
-function nextLine(state) {
+// awaited: what the rest of a command waits for, as the guide says it, or "" for a command word.
+function nextLine(state, awaited) {
+  state.awaited = awaited;
   return new Promise((resolve) => {
     state.waiter = resolve;
     deliver(state);
@@ -58,6 +62,7 @@ function deliver(state) {
     line = null;
   } else {
     state.record.waiting = true;
+    lineInput.placeholder = state.awaited || COMMAND_PLACEHOLDER;
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
     announce(state.sinceRead);
     state.sinceRead = "";
@@ -156,6 +161,14 @@ function write(state, stream, bytes) {
   state.sinceRead = (state.sinceRead + text).slice(-ANNOUNCED_CHARS);
 }
 
+// A hint of the guide's after a command: shown under its output and read out with it, but no part
+// of what the program wrote (the record's streams, Copy and Download leave it out).
+function hint(state, text) {
+  show("hint", text + "\n");
+  remember(state.record, "hint", text);
+  state.sinceRead = (state.sinceRead + text + "\n").slice(-ANNOUNCED_CHARS);
+}
+
 // What the program wrote, both streams in the order written, up to KEPT_LIMIT bytes: the
 // transcript that Copy and Download give.
 function keep(kept, bytes) {
@@ -220,13 +233,13 @@ function start(table, { panel = true } = {}) {
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
     kept: { chunks: [], size: 0, cut: false },
     typed: [], typedByHand: false, sinceRead: "", feed: null, feedTurn: 0, feedFrame: 0,
-    reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity,
+    reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity, awaited: "",
   };
   run = state;
   window.molvane = state.record;
   clearConsole();
   clearPanel();
-  lineInput.placeholder = "type a command, Enter to send";
+  lineInput.placeholder = COMMAND_PLACEHOLDER;
   setStatus("starting");
   createMolvane({
     arguments: [],
@@ -234,7 +247,8 @@ function start(table, { panel = true } = {}) {
     preRun: [(module) => module.FS.writeFile("/elements.csv", table)],
     print: () => {},
     printErr: () => {},
-    molvaneNextLine: () => (state.stale ? new Promise(() => {}) : nextLine(state)),
+    molvaneNextLine: (awaited) => (state.stale ? new Promise(() => {}) : nextLine(state, awaited)),
+    molvaneHint: (text) => { if (!state.stale) hint(state, text); },
     molvaneWrite: (stream, bytes) => { if (!state.stale) write(state, stream, bytes); },
     molvanePanel: (kind, data) => { if (!state.stale) report(state, kind, data); },
     molvaneAbandoned: () => state.stale,

@@ -60,7 +60,7 @@ async function recorded(page) {
 }
 
 // The page's streams equal the native program's, and its console shows the output with every
-// entered line echoed right after the prompt the program wrote before reading it.
+// entered line echoed right after the prompt the program wrote before reading it, and the hints.
 function expectLikeNative(what, page, native, typed) {
   assert.equal(mask(page.stdout), mask(native.stdout), `${what}: stdout differs`);
   assert.equal(page.stderr, native.stderr, `${what}: stderr differs`);
@@ -73,8 +73,9 @@ function expectLikeNative(what, page, native, typed) {
     assert.match(before ? before.text : "", /(molvane|input|intpu)> $/,
                  `${what}: line ${event.text} not echoed at a prompt`);
   });
-  const shown = page.events.map((event) => (event.kind === "echo" ? event.text + "\n" : event.text))
-    .join("") + `\n[molvane ended with status ${page.exited}]\n`;
+  // Echoed lines and the guide's hints are shown as lines of their own.
+  const shown = page.events.map((event) => (event.kind === "echo" || event.kind === "hint"
+    ? event.text + "\n" : event.text)).join("") + `\n[molvane ended with status ${page.exited}]\n`;
   assert.deepEqual(page.console, shown.split("\n"), `${what}: visible console`);
 }
 
