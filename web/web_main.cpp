@@ -20,8 +20,9 @@
 
 // The page side, in the page's script: the next line the user enters, given what the rest of a
 // command waits for (null when the input is closed; its UTF-8 bytes and their number, so that a
-// NUL in it is kept), the bytes the program writes, the panel's data, a hint, and whether the page
-// still wants this run (a restart abandons it) and its reports. Their bodies are JavaScript.
+// NUL in it is kept), the bytes the program writes, the panel's data, a hint, the line that held
+// the last command word, and whether the page still wants this run (a restart abandons it) and
+// its reports. Their bodies are JavaScript.
 // clang-format off
 EM_ASYNC_JS(char*, page_next_line, (const char* awaited, int* size), {
   const line = await Module.molvaneNextLine(UTF8ToString(awaited));
@@ -40,6 +41,9 @@ EM_JS(void, page_panel, (const char* kind, const char* json), {
 });
 EM_JS(void, page_hint, (const char* hint, int size), {
   Module.molvaneHint(new TextDecoder().decode(HEAPU8.subarray(hint, hint + size)));
+});
+EM_JS(void, page_command_line, (int line), {
+  Module.molvaneCommandLine(line);
 });
 EM_JS(int, page_abandoned, (), {
   return Module.molvaneAbandoned() ? 1 : 0;
@@ -122,6 +126,9 @@ class page_input : public molvane::line_input {
  public:
   explicit page_input(page_output& output) : output_(output) {}
 
+  // Lines handed to the program so far.
+  int lines_read() const { return lines_read_; }
+
  protected:
   bool next_line(std::string& line) override {
     output_.hand_on();
@@ -134,11 +141,33 @@ class page_input : public molvane::line_input {
     if (entered == nullptr) return false;
     line.assign(entered, static_cast<std::size_t>(size));
     std::free(entered);
+    ++lines_read_;
     return true;
   }
 
  private:
   page_output& output_;
+  int lines_read_ = 0;
+};
+
+// Hands every word read to the guide, and tells the page which line held the last command word:
+// Undo takes the session back to before that line.
+class page_words : public molvane::word_watcher {
+ public:
+  page_words(const page_input& input, molvane::word_watcher& guide)
+      : input_(input), guide_(guide) {}
+
+  void word_read(molvane::word_kind kind, const std::string& word) override {
+    guide_.word_read(kind, word);
+    if (kind != molvane::word_kind::command || input_.lines_read() == told_line_) return;
+    told_line_ = input_.lines_read();
+    page_command_line(told_line_);
+  }
+
+ private:
+  const page_input& input_;
+  molvane::word_watcher& guide_;
+  int told_line_ = 0;
 };
 
 // The panel's reports go to the page's script.
@@ -158,7 +187,8 @@ int main(int argc, char** argv) {
     errors.hand_on();
     page_hint(hint.data(), static_cast<int>(hint.size()));
   });
-  molvane::watch_words(&guide);
+  page_words words(input, guide);
+  molvane::watch_words(&words);
   molvane::session_observers observers;
   if (page_follows_run()) observers.add(&panel);
   observers.add(&guide);

@@ -1,6 +1,6 @@
 // The console: the program's output, the echoed input and the guide's hints as coloured text, at
 // most SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out
-// only when they are in view. Output is drawn at most once per frame, and only what the scrollback can
+// only when they are in view; a divider between two sessions, the last one's output below it. Output is drawn at most once per frame, and only what the scrollback can
 // show is ever built: what would scroll out before being drawn is dropped and counted. Above it a
 // notice (showNotice) says what the page could not do and offers what to do instead; below it the
 // status and, while a session is being typed, its Stop button (replayControls).
@@ -29,6 +29,7 @@ let hiddenLines = 0;  // lines dropped before being drawn or scrolled out of the
 let lastBlock = null;  // the block the next output goes to; .newlines counts its line ends
 let shownNewlines = 0;
 let following = true;  // whether the console keeps the newest line in view
+let sessionStart = null;  // the divider above the current session's output, null for none
 let frameRequest = 0;
 let drawTimer = 0;
 
@@ -157,13 +158,51 @@ keepNewest.observe(transcript);
 
 // Empties the console for a new run.
 function clearConsole() {
+  dropPending();
+  hiddenLines = 0;
+  clearBlocks();
+  sessionStart = null;
+  consoleNote.hidden = true;
+  following = true;
+}
+function dropPending() {
   pendingSegments = [];
   pendingChars = 0;
   cutAt = PENDING_CUT_CHARS;
   replaceShown = false;
-  hiddenLines = 0;
-  clearBlocks();
-  consoleNote.hidden = true;
+}
+
+// Keeps what the console shows and draws a divider (a line of text) under it; the next run's
+// output goes below.
+function divideConsole(text) {
+  draw();
+  const divider = document.createElement("div");
+  divider.className = "divider";
+  divider.textContent = text + "\n";
+  divider.newlines = 1;
+  shownNewlines += 1;
+  transcript.appendChild(divider);
+  lastBlock = null;
+  sessionStart = divider;
+  following = true;
+  transcript.scrollTop = transcript.scrollHeight;
+}
+
+// Empties the console below the current session's divider, or all of it when there is none (or
+// it has scrolled out of the scrollback).
+function clearSession() {
+  if (sessionStart === null || !sessionStart.isConnected) {
+    clearConsole();
+    return;
+  }
+  dropPending();
+  while (sessionStart.nextElementSibling !== null) {
+    const block = sessionStart.nextElementSibling;
+    shownNewlines -= block.newlines;
+    keepNewest.unobserve(block);
+    block.remove();
+  }
+  lastBlock = null;
   following = true;
 }
 

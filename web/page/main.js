@@ -1,5 +1,6 @@
-// Wiring: the input line (Enter, history, Ctrl-D), the buttons, the examples and the first run.
-// Uses: run, start, enter, closeInput, typeLines, currentTable, shippedTable (program.js);
+// Wiring: the input line (Enter, history, Ctrl-D, Alt-Backspace), the buttons, the examples and
+// the first run.
+// Uses: run, start, enter, closeInput, undo, typeLines, currentTable, shippedTable (program.js);
 // transcript, lineInput, setStatus (console_view.js); loadedTableName (explain.js); replayShared,
 // shareLink, share, saveSession, openSession, saveFile, sessionLines (sessions.js).
 const history = [];
@@ -25,7 +26,16 @@ lineInput.addEventListener("keydown", (event) => {
     // Ctrl-D on an empty line ends the input, as at a terminal.
     event.preventDefault();
     closeInput();
+  } else if (event.key === "Backspace" && event.altKey && lineInput.value === "") {
+    // Alt-Backspace on an empty line takes back the last command: with nothing to delete there,
+    // it takes no key from the line's own editing (Ctrl-Z stays its undo).
+    event.preventDefault();
+    undo();
   }
+});
+document.getElementById("undo").addEventListener("click", () => {
+  undo();
+  lineInput.focus();
 });
 document.getElementById("close-input").addEventListener("click", () => {
   closeInput();
@@ -70,6 +80,12 @@ document.getElementById("howto-close").addEventListener("click", () => {
   document.getElementById("howto").hidden = true;
   lineInput.focus();
 });
+// The examples end with exit or quit; that last line is left untyped, so that the session stays
+// open at the prompt for the learner to go on from.
+function withoutClosingExit(lines) {
+  const last = lines[lines.length - 1];
+  return last === "exit" || last === "quit" ? lines.slice(0, -1) : lines;
+}
 const exampleButtons = document.getElementById("examples");
 for (const [name, text] of Object.entries(EXAMPLES)) {
   const button = document.createElement("button");
@@ -77,11 +93,11 @@ for (const [name, text] of Object.entries(EXAMPLES)) {
   button.className = "example";
   button.dataset.name = name;
   button.textContent = name;
-  button.title = `Restart and type the session ${name}.txt`;
+  button.title = `Restart and type the session ${name}.txt, all but its exit`;
   button.addEventListener("click", () => {
     if (!mayDiscard()) return;
     start(currentTable);
-    typeLines(sessionLines(text), `${name}.txt`);
+    typeLines(withoutClosingExit(sessionLines(text)), `${name}.txt`);
     lineInput.focus();
   });
   exampleButtons.appendChild(button);

@@ -1,8 +1,10 @@
 // The program: one run at a time, started afresh on a table (start), its input handed over a line
 // per read (enter, closeInput, or typeLines for a whole session), its output, the guide's hints
-// and the panel's reports passed on to the console and the panel.
-// Uses: show, announce, setStatus, lineInput, replayControls (console_view.js); drawPanel,
-// clearPanel, takeListChange (panel.js); createMolvane and the program-wasm block (the page).
+// and the panel's reports passed on to the console and the panel. A line typed after the run
+// ended starts a new one below a divider; undo runs the session again without its last command.
+// Uses: show, announce, setStatus, lineInput, replayControls, clearConsole, divideConsole,
+// clearSession (console_view.js); drawPanel, clearPanel, takeListChange (panel.js); createMolvane
+// and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's
 // events, the state.
 const RECORD_LIMIT = 8 << 20;
@@ -76,11 +78,9 @@ function deliver(state) {
   resolve(line);
 }
 function enter(line) {
-  // Once the program has ended, Enter starts it again.
-  if (run !== null && run.record.exited !== null) {
-    start(currentTable);
-    return;
-  }
+  // Once the program has ended, a line starts it again and goes to the new run, the old run's
+  // output kept above a divider.
+  if (run !== null && run.record.exited !== null) startAgainBelow();
   if (run === null || run.closed) return;
   run.typed.push(line);
   run.queue.push(line);
@@ -147,6 +147,30 @@ function closeInput() {
   run.closed = true;
   lineInput.placeholder = "input closed";
   deliver(run);
+}
+
+// A new run on the table in use, below a divider; the session counts as typed by hand.
+function startAgainBelow() {
+  start(currentTable, { keep: "above" });
+  run.typedByHand = true;
+}
+
+// Takes back the last command: restarts on the table in use and types again every line before
+// the one that held the last command word the program read, so a command whose names went on
+// over later lines goes with them (and a line of several commands goes whole). The program is
+// deterministic, so the session comes back as it was before that command. Earlier sessions above
+// a divider stay.
+function undo() {
+  if (run === null) return;
+  if (run.lastCommandLine === 0) {
+    setStatus("nothing to undo");
+    return;
+  }
+  const lines = run.typed.slice(0, run.lastCommandLine - 1);
+  const byHand = run.typedByHand;
+  start(currentTable, { keep: "earlier" });
+  run.typedByHand = byHand;
+  typeLines(lines, "the session without its last command");
 }
 
 // ---- the program's output
@@ -220,7 +244,9 @@ function drawReports(state) {
 
 // ---- one run of the program; a restart starts a new one with a fresh console
 // panel: whether the program reports to the panel (the timings compare the page without it).
-function start(table, { panel = true } = {}) {
+// keep: what the console keeps: "nothing", the output so far "above" a divider, or the "earlier"
+// sessions above the last divider (this one's output goes).
+function start(table, { panel = true, keep = "nothing" } = {}) {
   if (run !== null) {
     run.stale = true;
     cancelAnimationFrame(run.feedFrame);
@@ -234,10 +260,13 @@ function start(table, { panel = true } = {}) {
     kept: { chunks: [], size: 0, cut: false },
     typed: [], typedByHand: false, sinceRead: "", feed: null, feedTurn: 0, feedFrame: 0,
     reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity, awaited: "",
+    lastCommandLine: 0,
   };
   run = state;
   window.molvane = state.record;
-  clearConsole();
+  if (keep === "above") divideConsole("── a new session ──");
+  else if (keep === "earlier") clearSession();
+  else clearConsole();
   clearPanel();
   lineInput.placeholder = COMMAND_PLACEHOLDER;
   setStatus("starting");
@@ -249,6 +278,7 @@ function start(table, { panel = true } = {}) {
     printErr: () => {},
     molvaneNextLine: (awaited) => (state.stale ? new Promise(() => {}) : nextLine(state, awaited)),
     molvaneHint: (text) => { if (!state.stale) hint(state, text); },
+    molvaneCommandLine: (line) => { state.lastCommandLine = line; },
     molvaneWrite: (stream, bytes) => { if (!state.stale) write(state, stream, bytes); },
     molvanePanel: (kind, data) => { if (!state.stale) report(state, kind, data); },
     molvaneAbandoned: () => state.stale,
@@ -260,7 +290,15 @@ function start(table, { panel = true } = {}) {
       drawReports(state);
       show("note", `\n[molvane ended with status ${status}]\n`);
       setStatus(`ended (status ${status})`);
-      lineInput.placeholder = "ended: Enter starts it again";
+      lineInput.placeholder = "ended: type to start a new session";
+      // A session file's lines after the end are not typed, as the terminal program reads none;
+      // lines typed by hand after the command that ended the run go to a new one.
+      if (state.feed !== null) endFeed(state);
+      const unread = state.queue.splice(0);
+      if (unread.length > 0) {
+        startAgainBelow();
+        for (const line of unread) enter(line);
+      }
     },
   });
 }

@@ -9,8 +9,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { check, fail, finish, launch, mask, readOptions, runNative, scratch, sessionLines,
-         waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, pressExample, readOptions, runNative, scratch,
+         sessionLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages"]);
@@ -61,8 +61,7 @@ async function openPage(viewport, url = pageUrl) {
 }
 
 async function runExample(page, name) {
-  await page.click(`button.example[data-name="${name}"]`);
-  await waitFor(page, () => window.molvane.exited !== null, `the end of ${name}`);
+  await pressExample(page, name);
   // Let the frame after the last output be drawn.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }

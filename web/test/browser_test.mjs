@@ -10,8 +10,8 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { check, fail, finish, launch, mask, readOptions, runNative as runNativeIn, scratch,
-         sessionLines as lines, typeLines, waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, pressExample, readOptions, runNative as runNativeIn,
+         scratch, sessionLines as lines, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshot"]);
@@ -139,8 +139,7 @@ for (const [what, typed] of edgeSessions) {
 
 await check("the salt example's panel shows the list as the last show does", async () => {
   const { page } = await freshPage();
-  await page.click('button.example[data-name="salt"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await pressExample(page, "salt");
   await panelCaughtUp(page);
   const state = await recorded(page);
   assert.equal(state.focused, "line", "focus left the input line");
@@ -233,11 +232,10 @@ async function panelCaughtUp(page) {
   }, "the panel to show the last reports");
 }
 
-// Clicks an example's button, waits for the end of its session and runs it natively too.
+// Clicks an example's button, waits until its lines are typed and runs it natively too.
 async function runExample(name) {
   const { page } = await freshPage();
-  await page.click(`button.example[data-name="${name}"]`);
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await pressExample(page, name);
   await panelCaughtUp(page);
   const typed = lines(fs.readFileSync(path.join(options.examples, `${name}.txt`), "latin1"));
   return { page, native: runNative(typed) };
@@ -394,8 +392,11 @@ await check("a reaction of 100,000 formations completes, its scrollback bounded"
   const seconds = (performance.now() - started) / 1000;
   console.log(`  100,000 formations: ${seconds.toFixed(2)} s`);
   await waitFor(page, () => consoleLines().pop() === "molvane> ", "the prompt after the reaction");
-  const tail = await page.evaluate(() => consoleLines().slice(-3));
-  assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.", "molvane> "]);
+  const tail = await page.evaluate(() => consoleLines().slice(-4));
+  // The target is not written as stored, which the guide's hint says under the output.
+  assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.",
+                          "hint: the list stores NeverFormed as FoNeedrrmve; write it so: " +
+                          "react FoNeedrrmve H Cl end", "molvane> "]);
   const kept = await page.evaluate(() => consoleLines().length);
   assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
   const reaction = await page.evaluate(() => window.molvane.panel.reaction);
@@ -435,9 +436,7 @@ for (const [width, height] of [[1400, 900], [390, 844]]) {
     assert.deepEqual(await seriousViolations(page), [], "fresh page");
     for (const name of fs.readdirSync(options.examples).filter((f) => f.endsWith(".txt"))
       .map((f) => f.slice(0, -4)).sort()) {
-      await page.click(`button.example[data-name="${name}"]`);
-      await waitFor(page, () => window.molvane.exited !== null || window.molvane.waiting,
-                    `the example ${name}`);
+      await pressExample(page, name);
       await recorded(page);
       assert.deepEqual(await seriousViolations(page), [], `after the example ${name}`);
     }
@@ -449,8 +448,7 @@ for (const [width, height] of [[1400, 900], [390, 844]]) {
       widths.forEach(([scroll, client]) => assert.ok(scroll <= client, `${scroll} > ${client}`));
     }
     const shot = options.screenshot.replace(/\.png$/, `-${width}.png`);
-    await page.click('button.example[data-name="water"]');
-    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await pressExample(page, "water");
     await recorded(page);
     await page.screenshot({ path: shot });
     console.log(`  screenshot: ${shot}`);
@@ -464,8 +462,7 @@ await check("Download gives the program's output, equal to the native stdout", a
   const folder = fs.mkdtempSync(path.join(scratch, "download-"));
   const cdp = await page.createCDPSession();
   await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
-  await page.click('button.example[data-name="tour"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await pressExample(page, "tour");
   // Keyboard only: Tab to the Download button and press it with Space.
   await page.focus("#copy");
   await page.keyboard.press("Tab");
@@ -486,8 +483,7 @@ await check("Download gives the program's output, equal to the native stdout", a
 
 await check("a typed session is discarded only after a confirmation", async () => {
   const { page } = await freshPage();
-  await page.click('button.example[data-name="salt"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the example");
+  await pressExample(page, "salt");
   assert.equal(page.dialogs, 0, "asked before discarding an example's session");
   await page.click("#restart");
   await typeLines(page, ["input H 2"]);
@@ -497,8 +493,7 @@ await check("a typed session is discarded only after a confirmation", async () =
   assert.equal(await page.evaluate(() => window.molvane.events.length > 1), true,
                "the session was discarded without a confirmation");
   page.once("dialog", (dialog) => dialog.accept());
-  await page.click('button.example[data-name="water"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the water example");
+  await pressExample(page, "water");
   await page.close();
 });
 
@@ -551,11 +546,11 @@ await check("keyboard only: every control in order, a table loaded, an example, 
     });
     await page.focus(".skip");
     const order = [await focused()];
-    for (let i = 0; i < 15; i++) {
+    for (let i = 0; i < 16; i++) {
       await page.keyboard.press("Tab");
       order.push(await focused());
     }
-    assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file",
+    assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file", "undo",
                              "restart", "close-input", "session-file", "save-session", "share",
                              "copy", "download", "howto-close", "transcript", "line"]);
     // The skip link goes to the input line.
@@ -573,7 +568,7 @@ await check("keyboard only: every control in order, a table loaded, an example, 
     // An example with Enter, then back to the shipped table with Space.
     await page.focus('button.example[data-name="water"]');
     await page.keyboard.press("Enter");
-    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await waitFor(page, () => window.molvane.waiting && run.feed === null, "the water example");
     await page.focus("#shipped-table");
     await page.keyboard.press("Space");
     await waitFor(page, () => window.molvane.waiting &&

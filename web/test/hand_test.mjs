@@ -12,8 +12,8 @@ import http from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { check, fail, finish, launch, mask, readOptions, runNative, runNativeOn, scratch,
-         sessionLines, typeLines, waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, pressExample, readOptions, runNative, runNativeOn,
+         scratch, sessionLines, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshots"]);
@@ -69,8 +69,7 @@ const drawn = (page) => page.evaluate(() => new Promise((resolve) =>
   requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
 
 async function runExample(page, name) {
-  await page.click(`button.example[data-name="${name}"]`);
-  await waitFor(page, () => window.molvane.exited !== null, `the end of ${name}`);
+  await pressExample(page, name);
   await waitFor(page, () => document.querySelectorAll("#steps li.step").length ===
                   (window.molvane.panel.reaction ? window.molvane.panel.reaction.steps.length : 0),
                 "the panel");

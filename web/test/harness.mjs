@@ -83,6 +83,13 @@ export async function typeLines(page, typed) {
                 "the typed lines", undefined, typed.length);
 }
 
+// Presses an example's button and waits until the page has typed its lines and the program waits
+// at the prompt: an example's closing exit is left untyped, so its session stays open.
+export async function pressExample(page, name) {
+  await page.click(`button.example[data-name="${name}"]`);
+  await waitFor(page, () => window.molvane.waiting && run.feed === null, `the example ${name}`);
+}
+
 let failures = 0;
 export async function check(what, body) {
   if (only !== null && !only.test(what)) return;
