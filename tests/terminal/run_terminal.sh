@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Types at the program in a real terminal (tmux) and checks what the screen shows: line editing,
 # history, completion, prompts for the rest of a command, Ctrl-C and Ctrl-D, and the hints on
-# standard error, with the shipped element table unless a case brings its own.
+# standard error (the guidance cases too, which the page's tests type alike), with the shipped
+# element table unless a case brings its own.
 #   run_terminal.sh PROGRAM CASE
 set -u
 program=$(realpath "$1")
@@ -51,6 +52,61 @@ type_keys() {
 expect_screen() {
   diff <(screen) - >"$work/diff" || { cat "$work/diff"; fail "the screen differs"; }
 }
+
+# The guidance cases, shared with the page's tests: each is typed into a fresh program, a line at
+# a time, and the hints on the screen must be the case's.
+prompt_line='^[a-z][a-z :,]*> ?$'
+# The whole history, wrapped lines joined, trailing blanks dropped.
+history() { t capture-pane -p -J -S - -t molvane | sed 's/ *$//'; }
+run_guidance_case() {
+  if [ "${#rows[@]}" -gt 0 ]; then
+    {
+      echo '"element_name","atomic_symbol","elneg"'
+      printf '"%s","%s","%s"\n' "${rows[@]}"
+    } >"$work/elements.csv"
+  else
+    cp "$root/elements.csv" "$work/"
+  fi
+  t kill-session -t molvane 2>/dev/null
+  t new-session -d -s molvane -x 200 -y 50 "cd '$work' && '$program'; sleep 60"
+  wait_for_last_line '^molvane>$'
+  local line prompts
+  for line in "${typed[@]}"; do
+    prompts=$(history | grep -Ec '^[a-z][a-z :,]*>( |$)')
+    t send-keys -t molvane -l "$line"
+    t send-keys -t molvane Enter
+    for _ in $(seq 100); do
+      [ "$(history | grep -Ec '^[a-z][a-z :,]*>( |$)')" -gt "$prompts" ] &&
+        [[ "$(history | grep . | tail -n 1)" =~ $prompt_line ]] && break
+      sleep 0.1
+    done
+  done
+  diff <(history | grep '^hint: ') <(printf '%s' "$expected") >"$work/diff" ||
+    { cat "$work/diff"; fail "case $case_title: the hints differ"; }
+  echo "ok: case $case_title"
+}
+if [ "$case_name" = guidance_cases ]; then
+  case_title=""
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ "$line" =~ ^case\ (.*)$ ]]; then
+      next_title=${BASH_REMATCH[1]}
+      [ -n "$case_title" ] && run_guidance_case
+      case_title=$next_title
+      rows=()
+      typed=()
+      expected=""
+    elif [[ "$line" =~ ^table\ ([^ ]+)\ ([^ ]+)\ ([^ ]+)$ ]]; then
+      rows+=("${BASH_REMATCH[@]:1}")
+    elif [[ "$line" == "> "* ]]; then
+      typed+=("${line#> }")
+    elif [[ "$line" == "hint: "* ]]; then
+      expected+="$line"$'\n'
+    fi
+  done <"$root/tests/guidance_cases.txt"
+  [ -n "$case_title" ] && run_guidance_case
+  echo "ok: $case_name"
+  exit 0
+fi
 
 # How the program is started, and the screen's last line once it is ready; some cases change them.
 launch="'$program'"

@@ -13,7 +13,7 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { check, fail, finish, launch, mask, pressExample, readOptions, runNative, runNativeOn,
-         scratch, sessionLines, typeLines, waitFor } from "./harness.mjs";
+         scratch, screenshots, sessionLines, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshots"]);
@@ -86,12 +86,12 @@ const noticeText = (page) => page.evaluate(() =>
   (document.getElementById("notice").hidden ? null : document.getElementById("notice-text").textContent));
 
 // ---- a phone
-// Every control (buttons, inputs, file choosers, the console, the steps and the marks' tap
-// targets) that is smaller than 44 CSS px either way.
+// Every control (buttons, inputs, file choosers, the console, the model's summary, the steps and
+// the marks' tap targets) that is smaller than 44 CSS px either way.
 const smallControls = (page) => page.evaluate(() => {
   const small = [];
   const controls = document.querySelectorAll("button, input:not([type=file]), label.file, " +
-    "a[href], [tabindex='0'], ol.steps li.step, #bands .hit");
+    "a[href], [tabindex='0'], summary, ol.steps li.step, #bands .hit");
   for (const control of controls) {
     if (control.closest("[hidden]") !== null || getComputedStyle(control).display === "none") continue;
     const box = control.getBoundingClientRect();
@@ -190,6 +190,16 @@ for (const scheme of ["light", "dark"]) {
                         await runExample(page, "unreachable");
                         await page.click("#share");
                         await waitFor(page, () => !document.getElementById("notice").hidden, "notice");
+                      }],
+                      ["a new session below a divider, its hints, the model open", async () => {
+                        await page.type("#line", "exit");
+                        await page.keyboard.press("Enter");
+                        await waitFor(page, () => window.molvane.exited !== null, "the end");
+                        await typeLines(page, ["input Na 2", "input Cl 2", "react NaCl Na Cl end"]);
+                        await waitFor(page, () => document.querySelector("#stored-target") !== null &&
+                                        document.querySelectorAll("#transcript .hint").length === 2,
+                                      "the hints and the outcome");
+                        await page.$eval("#model", (details) => { details.open = true; });
                       }]];
       for (const [state, reach] of states) {
         await reach();
@@ -211,19 +221,9 @@ await check("screenshots at 390×844 light and dark and at 1400×900 dark", asyn
     const top = path.join(options.screenshots, `molvane-${name}-top.png`);
     await page.screenshot({ path: top });
     await runExample(page, "water");
-    const shot = path.join(options.screenshots, `molvane-${name}.png`);
-    if (viewport === phone) {
-      // A phone shows the console and the bands a screen each.
-      await page.$eval("#transcript", (e) => e.scrollIntoView());
-      await page.screenshot({ path: shot });
-      const bands = shot.replace(/\.png$/, "-bands.png");
-      await page.$eval("#bands", (e) => e.scrollIntoView());
-      await page.screenshot({ path: bands });
-      console.log(`  screenshots: ${top}, ${shot}, ${bands}`);
-    } else {
-      await page.screenshot({ path: shot });
-      console.log(`  screenshots: ${top}, ${shot}`);
-    }
+    console.log(`  screenshot: ${top}`);
+    await screenshots(page, path.join(options.screenshots, `molvane-${name}.png`), "#bands",
+                      "bands");
     await closePage(page);
   }
 });
