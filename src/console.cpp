@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 
 namespace molvane {
 
@@ -83,8 +84,11 @@ word_watcher* watching = nullptr;
 bool prompts_held = false;
 // Empty unless a line editor has a prompt kept back.
 std::string held_prompt;
-// stdout's buffer when it is the console's own, which lines may be written into in place.
-fd_output_buffer* own_stdout = nullptr;
+// stdout's buffer when lines may be written into it in place: the console's own, or a front end's
+// output_buffer.
+output_buffer* in_place_stdout = nullptr;
+// Whether each line is handed on as soon as it is written.
+bool flush_each_line = false;
 
 // Puts text into stdout's buffer; a write that fails on the way ends the run. Straight to the
 // buffer: a line is the hot path of a long reaction, and the stream's sentry would only repeat
@@ -145,6 +149,38 @@ void restore_signal_actions() {
   signalled_stdout.store(nullptr);
 }
 
+bool is_blank(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Reads a word as `in >> word` does with the classic locale, with the same stream states (failbit
+// when no word is left, eofbit at the end, badbit when the buffer throws) and the same flush of a
+// tied stream, straight from the buffer: words are the hot path of a long session, and the
+// stream's sentry and its locale lookups cost more than a short word.
+void extract_word(std::istream& in, std::string& word) {
+  word.clear();
+  if (!in.good()) {
+    in.setstate(std::ios_base::failbit);
+    return;
+  }
+  if (in.tie() != nullptr) in.tie()->flush();
+  std::streambuf* const buffer = in.rdbuf();
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  try {
+    int c = buffer->sgetc();
+    while (c != EOF && is_blank(c)) c = buffer->snextc();
+    while (c != EOF && !is_blank(c)) {
+      word += static_cast<char>(c);
+      c = buffer->snextc();
+    }
+    if (c == EOF) state |= std::ios_base::eofbit;
+    if (word.empty()) state |= std::ios_base::failbit;
+  } catch (...) {
+    state |= std::ios_base::badbit;
+  }
+  in.setstate(state);
+}
+
 // A prompt kept back goes out ahead of any other output.
 void release_held_prompt() {
   if (held_prompt.empty()) return;
@@ -155,16 +191,15 @@ void release_held_prompt() {
 }  // namespace
 
 // A person at a terminal sees every line and prompt at once. Otherwise output is buffered and
-// handed on before a read of stdin that has to wait (no bytes left in its buffer), before every
-// stderr line and at exit, so a reader never waits for output already produced.
+// handed on before a read of stdin that has to wait (no bytes left in its buffer), before a stderr
+// line when some is pending, and at exit, so a reader never waits for output already produced.
 void end_line() {
-  static const bool to_terminal = isatty(STDOUT_FILENO) == 1;
-  if (to_terminal) flush_output();
+  if (flush_each_line) flush_output();
 }
 
 void flush_output() {
-  std::cout.flush();
-  if (std::cout.bad()) die_on_write_error();
+  // Straight to the buffer: the stream's flush would add a sentry to every stderr line.
+  if (std::cout.rdbuf()->pubsync() != 0 || std::cout.bad()) die_on_write_error();
 }
 
 void end_out_of_memory() {
@@ -181,18 +216,18 @@ std::size_t format_double(char* out, double value) {
 }
 
 char* output_room(std::size_t n) {
-  if (own_stdout == nullptr || std::cout.rdbuf() != own_stdout || !held_prompt.empty()) {
+  if (in_place_stdout == nullptr || std::cout.rdbuf() != in_place_stdout || !held_prompt.empty() ||
+      n > in_place_stdout->capacity()) {
     return nullptr;
   }
-  if (n > kOutputCapacity) return nullptr;
-  char* const at = own_stdout->room(n);
+  char* const at = in_place_stdout->room(n);
   if (at == nullptr) die_on_write_error();
   return at;
 }
 
 void line_written(char* end) {
-  own_stdout->commit(end);
-  own_stdout->line_ended();
+  in_place_stdout->commit(end);
+  in_place_stdout->line_ended();
   end_line();
 }
 
@@ -204,7 +239,9 @@ std::string& line_buffer() {
 void write_line(const std::string& line) {
   release_held_prompt();
   put_output(line);
-  if (own_stdout != nullptr && std::cout.rdbuf() == own_stdout) own_stdout->line_ended();
+  if (in_place_stdout != nullptr && std::cout.rdbuf() == in_place_stdout) {
+    in_place_stdout->line_ended();
+  }
   end_line();
 }
 
@@ -221,14 +258,24 @@ void out_prompt(std::string_view text) {
   end_line();
 }
 
-void err_line(std::string_view text) {
+namespace detail {
+
+std::streambuf& begin_err_line() {
   release_held_prompt();
-  flush_output();
-  std::string line(text);
-  line += '\n';
-  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
-  std::cerr.flush();
+  // stdout is asked to hand on only what it holds; a plain buffer cannot tell.
+  const bool nothing_pending = in_place_stdout != nullptr && std::cout.rdbuf() == in_place_stdout &&
+                               !in_place_stdout->pending();
+  if (!nothing_pending) flush_output();
+  return *std::cerr.rdbuf();
 }
+
+void end_err_line(std::streambuf& errors) {
+  // The line goes out in one write; a failed write of stderr is not reported.
+  errors.sputc('\n');
+  errors.pubsync();
+}
+
+}  // namespace detail
 
 word_kind awaited_word() {
   return awaited;
@@ -251,7 +298,7 @@ std::string take_held_prompt() {
 bool read_word(std::string& word, word_kind kind) {
   awaited = kind;
   errno = 0;
-  std::cin >> word;
+  extract_word(std::cin, word);
   check_input();
   if (std::cin.fail()) return false;
   if (watching != nullptr) watching->word_read(kind, word);
@@ -273,16 +320,13 @@ fd_output_buffer::~fd_output_buffer() {
   drain();
 }
 
-char* fd_output_buffer::room(std::size_t n) {
-  if (n > static_cast<std::size_t>(epptr() - pptr()) && !drain()) return nullptr;
-  return pptr();
-}
-
 void fd_output_buffer::write_complete_lines() {
   write_all(fd_, buffer_.data(), complete_.load(std::memory_order_acquire));
 }
 
 bool fd_output_buffer::drain() {
+  const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
+  if (pending == 0) return true;
   // A handler that came in the middle could not tell how much the descriptor had taken: the
   // ending signals wait until the buffer is handed on and empty.
   sigset_t ending, before;
@@ -291,12 +335,15 @@ bool fd_output_buffer::drain() {
     ending = ending_signals();
     pthread_sigmask(SIG_BLOCK, &ending, &before);
   }
-  const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
   const bool written = write_all(fd_, pbase(), pending);
   complete_.store(0, std::memory_order_release);
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   if (hold_signals) pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return written;
+}
+
+char* fd_output_buffer::make_room(std::size_t /*n*/) {
+  return drain() ? pptr() : nullptr;
 }
 
 fd_output_buffer::int_type fd_output_buffer::overflow(int_type c) {
@@ -373,20 +420,28 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
       in_(STDIN_FILENO, true),
       saved_out_(std::cout.rdbuf(output != nullptr ? output : &out_)),
       saved_err_(std::cerr.rdbuf(errors != nullptr ? errors : &err_)),
-      saved_in_(std::cin.rdbuf(input != nullptr ? input : &in_)) {
-  // Reads flush stdout themselves, and only when they have to wait.
-  std::cin.tie(nullptr);
+      saved_in_(std::cin.rdbuf(input != nullptr ? input : &in_)),
+      // Reads flush stdout themselves, and only when they have to wait; err_line hands stdout on
+      // before its line, and only when something is pending.
+      saved_in_tie_(std::cin.tie(nullptr)),
+      saved_err_tie_(std::cerr.tie(nullptr)) {
   if (output == nullptr) {
-    own_stdout = &out_;
+    in_place_stdout = &out_;
+    flush_each_line = isatty(STDOUT_FILENO) == 1;
     hand_lines_on_at_signals(&out_, STDOUT_FILENO);
+  } else {
+    // A front end's output_buffer sees each line end; a plain buffer only through a flush.
+    in_place_stdout = dynamic_cast<output_buffer*>(output);
+    flush_each_line = in_place_stdout == nullptr;
   }
 }
 
 console_session::~console_session() {
-  if (own_stdout == &out_) {
-    restore_signal_actions();
-    own_stdout = nullptr;
-  }
+  if (in_place_stdout == &out_) restore_signal_actions();
+  in_place_stdout = nullptr;
+  flush_each_line = false;
+  std::cin.tie(saved_in_tie_);
+  std::cerr.tie(saved_err_tie_);
   std::cout.rdbuf(saved_out_);
   std::cerr.rdbuf(saved_err_);
   std::cin.rdbuf(saved_in_);
