@@ -1,7 +1,13 @@
 #include "console.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,10 +110,19 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<fd_output_buffer*> signalled_stdout{nullptr};
 
 extern "C" void write_lines_and_end(int signal) {
+  // A reader gone meanwhile must not turn this signal's status into SIGPIPE's.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
   fd_output_buffer* const out = signalled_stdout.load();
-  if (out != nullptr) out->write_complete_lines();
-  // The default action is back in place: the run ends as the signal asked, status 128+n.
+  if (out != nullptr) out->write_pending_lines();
+  // The default action is back in place: raised and let through, the signal ends the run as it
+  // asked, status 128+n, even where it came in during a wait that had it blocked.
   std::raise(signal);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal);
+  pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
 }
 
 sigset_t ending_signals() {
@@ -125,6 +140,7 @@ bool replaced[std::size(kEndingSignals)];
 // a terminal (which gets each line at once). A signal the caller ignores stays ignored.
 void hand_lines_on_at_signals(fd_output_buffer* out, int fd) {
   if (isatty(fd) == 1) return;
+  out->let_signals_end_waits();
   signalled_stdout.store(out);
   struct sigaction action = {};
   action.sa_handler = write_lines_and_end;
@@ -312,33 +328,134 @@ int peek_char() {
   return next;
 }
 
-fd_output_buffer::fd_output_buffer(int fd, std::size_t capacity) : fd_(fd), buffer_(capacity) {
+namespace {
+
+// Where the whole lines of [data + from, data + to) that go out in one write end: at most PIPE_BUF
+// bytes, which a pipe takes whole or not at all, unless the first line is longer.
+std::size_t end_of_lines(const char* data, std::size_t from, std::size_t to) {
+  const std::size_t most = std::min(to, from + PIPE_BUF);
+  for (std::size_t at = most; at > from; --at) {
+    if (data[at - 1] == '\n') return at;
+  }
+  const void* newline = std::memchr(data + most, '\n', to - most);
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) + 1
+                            : to;
+}
+
+// Milliseconds since start.
+long elapsed_ms(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// How long a handler ending the run waits for a reader to take the lines still pending.
+constexpr long kLastLinesWaitMs = 250;
+
+}  // namespace
+
+fd_output_buffer::fd_output_buffer(int fd, std::size_t capacity)
+    : fd_(fd), buffer_(capacity), span_(buffer_.data()) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
 fd_output_buffer::~fd_output_buffer() {
   drain();
+  if (nonblocking_fd_ >= 0) ::close(nonblocking_fd_);
 }
 
-void fd_output_buffer::write_complete_lines() {
-  write_all(fd_, buffer_.data(), complete_.load(std::memory_order_acquire));
+void fd_output_buffer::let_signals_end_waits() {
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) return;
+  socket_ = S_ISSOCK(status.st_mode);
+  // A file or a device takes the bytes without waiting for anyone. A pipe is opened again, so
+  // that this descriptor, and no one else's, is non-blocking; without /proc, writes to it block
+  // as before, ending signals held.
+  if (!S_ISFIFO(status.st_mode)) return;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
+  nonblocking_fd_ = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+  pipe_capacity_ = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+}
+
+// A pipe whose reader stops must hold whole lines, for a handler to end on one: unless it is empty
+// and takes them all, it gets pieces of at most PIPE_BUF bytes, which it takes whole or not at all.
+std::size_t fd_output_buffer::piece_end(const char* data, std::size_t from, std::size_t to,
+                                        std::size_t complete) const {
+  if (nonblocking_fd_ < 0) return to;
+  int queued = 0;
+  if (to - from <= pipe_capacity_ && ::ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0) return to;
+  return from < complete ? end_of_lines(data, from, complete) : std::min(to, from + PIPE_BUF);
+}
+
+ssize_t fd_output_buffer::write_now(const char* data, std::size_t size) const {
+  if (nonblocking_fd_ >= 0) return ::write(nonblocking_fd_, data, size);
+  if (socket_) return ::send(fd_, data, size, MSG_DONTWAIT);
+  return ::write(fd_, data, size);
+}
+
+void fd_output_buffer::write_pending_lines() {
+  const char* const data = span_.load();
+  std::size_t from = written_.load();
+  const std::size_t to = complete_.load();
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (from < to) {
+    const ssize_t taken = write_now(data + from, piece_end(data, from, to, to) - from);
+    if (taken > 0) {
+      from += static_cast<std::size_t>(taken);
+      written_.store(from);
+      continue;
+    }
+    if (taken < 0 && errno == EINTR) continue;
+    const long left = kLastLinesWaitMs - elapsed_ms(start);
+    if (taken == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
+    pollfd writable{fd_, POLLOUT, 0};
+    ::poll(&writable, 1, static_cast<int>(left));
+  }
+}
+
+bool fd_output_buffer::hand_on(const char* data, std::size_t size, std::size_t complete) {
+  if (signalled_stdout.load() != this) return write_all(fd_, data, size);
+  // The ending signals come in only while a write waits for the descriptor, so a handler knows
+  // exactly what it has taken.
+  sigset_t ending = ending_signals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  span_.store(data);
+  written_.store(0);
+  complete_.store(complete);
+  std::size_t taken = 0;
+  bool written = true;
+  while (taken < size) {
+    const ssize_t now = write_now(data + taken, piece_end(data, taken, size, complete) - taken);
+    if (now >= 0) {
+      taken += static_cast<std::size_t>(now);
+      written_.store(taken);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd writable{fd_, POLLOUT, 0};
+      ::ppoll(&writable, 1, nullptr, &before);
+    } else if (errno != EINTR) {
+      written = false;
+      break;
+    }
+  }
+  const int error = errno;
+  complete_.store(0);
+  written_.store(0);
+  span_.store(buffer_.data());
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return written;
 }
 
 bool fd_output_buffer::drain() {
-  const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
+  const auto pending = static_cast<std::size_t>(pptr() - pbase());
   if (pending == 0) return true;
-  // A handler that came in the middle could not tell how much the descriptor had taken: the
-  // ending signals wait until the buffer is handed on and empty.
-  sigset_t ending, before;
-  const bool hold_signals = signalled_stdout.load() == this;
-  if (hold_signals) {
-    ending = ending_signals();
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
-  }
-  const bool written = write_all(fd_, pbase(), pending);
-  complete_.store(0, std::memory_order_release);
+  const bool written = hand_on(pbase(), pending, complete_.load());
+  complete_.store(0);
   setp(buffer_.data(), buffer_.data() + buffer_.size());
-  if (hold_signals) pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return written;
 }
 
@@ -368,7 +485,9 @@ std::streamsize fd_output_buffer::xsputn(const char* s, std::streamsize n) {
     pbump(static_cast<int>(n));
     return n;
   }
-  return write_all(fd_, s, size) ? n : 0;
+  const std::size_t last_newline = std::string_view(s, size).rfind('\n');
+  const std::size_t complete = last_newline == std::string_view::npos ? 0 : last_newline + 1;
+  return hand_on(s, size, complete) ? n : 0;
 }
 
 int fd_output_buffer::sync() {

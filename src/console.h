@@ -1,6 +1,8 @@
 #ifndef MOLVANE_CONSOLE_H_
 #define MOLVANE_CONSOLE_H_
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <charconv>
 #include <cstddef>
@@ -66,15 +68,12 @@ std::string take_held_prompt();
 // run with status 1.
 int peek_char();
 
-// A stdout buffer that lines are written into in place: the console asks for room, writes the line
-// there, commits it and says it ended. The console's own buffer is one; a front end's stdout (a
-// page) may be one too, and is then handed on in blocks and before each wait, never line by line.
+// stdout's buffer, lines written into it in place; a front end's is never flushed line by line.
 class output_buffer : public std::streambuf {
  public:
   // The most bytes room() can offer.
   std::size_t capacity() const { return static_cast<std::size_t>(epptr() - pbase()); }
-  // Where n more bytes (at most capacity()) can be written in place, handing the buffer on first
-  // if it lacks the room; null if the bytes could not be handed on (errno set).
+  // Room for n bytes (at most capacity()), handed on first if short of it; null on failure (errno).
   char* room(std::size_t n) {
     return n <= static_cast<std::size_t>(epptr() - pptr()) ? pptr() : make_room(n);
   }
@@ -90,8 +89,7 @@ class output_buffer : public std::streambuf {
   virtual char* make_room(std::size_t n) = 0;
 };
 
-// Writes stdout's bytes to a file descriptor in large blocks; a failed write makes the stream bad
-// and leaves errno set, for the console to report.
+// stdout's bytes to a descriptor in large blocks; a failed write leaves errno set for the console.
 class fd_output_buffer final : public output_buffer {
  public:
   fd_output_buffer(int fd, std::size_t capacity);
@@ -100,8 +98,10 @@ class fd_output_buffer final : public output_buffer {
   void line_ended() override {
     complete_.store(static_cast<std::size_t>(pptr() - pbase()), std::memory_order_release);
   }
-  // Writes the whole lines not yet handed on; async-signal-safe, for a handler ending the run.
-  void write_complete_lines();
+  // From now on, writes that wait for a stalled reader let the ending signals in.
+  void let_signals_end_waits();
+  // Writes the whole lines not yet handed on, waiting a moment at most; async-signal-safe.
+  void write_pending_lines();
 
  protected:
   char* make_room(std::size_t n) override;
@@ -112,11 +112,28 @@ class fd_output_buffer final : public output_buffer {
  private:
   // Writes the buffered bytes; false if the descriptor refused them.
   bool drain();
+  // Writes [data, data + size), whole lines up to complete; false if the descriptor refused them.
+  bool hand_on(const char* data, std::size_t size, std::size_t complete);
+  // Where the next write of [data + from, data + to) ends; whole lines up to complete.
+  std::size_t piece_end(const char* data, std::size_t from, std::size_t to,
+                        std::size_t complete) const;
+  // Writes what the descriptor takes now: a count, or -1 with errno set (EAGAIN when full).
+  ssize_t write_now(const char* data, std::size_t size) const;
 
   int fd_;
   std::vector<char> buffer_;
-  // Where the last whole line in the buffer ends, for a signal's handler.
+  // For a handler: the bytes being handed on (the buffer, or a line too long for it).
+  std::atomic<const char*> span_;
+  // How many of them the descriptor has taken.
+  std::atomic<std::size_t> written_{0};
+  // Where the last whole line among them ends.
   std::atomic<std::size_t> complete_{0};
+  // stdout's pipe opened again, non-blocking, once signals are let in; -1 otherwise.
+  int nonblocking_fd_ = -1;
+  // The pipe's size in bytes.
+  std::size_t pipe_capacity_ = 0;
+  // stdout is a socket, written with MSG_DONTWAIT once signals are let in.
+  bool socket_ = false;
 };
 
 // Reads a file descriptor in large blocks; a read error makes the stream bad and leaves errno

@@ -81,25 +81,63 @@ install_into() {
     [ -f "$1/$installed" ] || fail "missing $installed"
   done
 }
+# The state letter of a process (R running, S asleep, T stopped, Z ended); empty once reaped.
+process_state() { sed -E 's/^.*\) ([A-Za-z]).*$/\1/' "/proc/$1/stat" 2>/dev/null; }
+# Waits (at most 60 s) until the process is in one of the states, five looks in a row 0.05 s
+# apart; fails if it ends first.
+wait_for_state() {
+  local pid=$1 states=$2 seen=0
+  for _ in $(seq 1200); do
+    case "$(process_state "$pid")" in
+      [$states]) seen=$((seen + 1)) ;;
+      "" | Z) fail "the program ended early: $(cat "$work/err")" ;;
+      *) seen=0 ;;
+    esac
+    [ "$seen" -ge 5 ] && return 0
+    sleep 0.05
+  done
+  fail "the program never reached state $states"
+}
+# Whether the process ends within ten seconds.
+ends_soon() {
+  for _ in $(seq 200); do
+    case "$(process_state "$1")" in "" | Z) return 0 ;; esac
+    sleep 0.05
+  done
+  return 1
+}
+# The file ends on a whole line and is a prefix of the uninterrupted run.
+expect_finished_lines() {
+  ends_on_whole_line "$1" || fail "the last line is cut"
+  "$program" -noprompt <"$work/in" 2>/dev/null | head -c "$(stat -c %s "$1")" | cmp -s - "$1" ||
+    fail "the output is not a prefix of the uninterrupted run"
+}
+# A background command starts with SIGINT ignored; the program must get it as a foreground one.
+restore_sigint() {
+  env --default-signal=INT true 2>/dev/null || skip "env cannot restore a signal's default action"
+}
 # ended_by_signal NAME NUMBER: stopped mid-reaction and sent the signal, the program must have
 # handed on every whole line it had finished: a prefix of the uninterrupted run, ending on a whole
 # line and longer than what it had written when stopped. A stop while a full buffer is being
-# handed on leaves nothing more to write (the signal waits for that write), so that attempt is
-# made again; a fast build writing to a file spends much of its time there.
+# handed on to the file leaves nothing more to write (the signal waits for that write), so that
+# attempt is made again; a fast build writing to a file spends much of its time there. Progress
+# is read off the output file, which exists before the program starts, and the size at the stop
+# only once the program is seen stopped.
 ended_by_signal() {
   local name=$1 number=$2 attempt stopped pid
   cp "$shipped_elements" .
   million_formations
-  # A background command starts with SIGINT ignored; the program must get it as a foreground one.
-  env --default-signal=INT true 2>/dev/null || skip "env cannot restore a signal's default action"
+  restore_sigint
   for attempt in $(seq 10); do
-    env --default-signal=INT "$program" -noprompt <"$work/in" >"$work/out" 2>"$work/err" &
+    : >"$work/out"
+    env --default-signal=INT "$program" -noprompt <"$work/in" >>"$work/out" 2>"$work/err" &
     pid=$!
     while [ "$(stat -c %s "$work/out")" -lt 200000 ]; do
       kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/err")"
       sleep 0.01
     done
     kill -STOP "$pid"
+    wait_for_state "$pid" T
     stopped=$(stat -c %s "$work/out")
     kill "-$name" "$pid"
     kill -CONT "$pid"
@@ -109,9 +147,40 @@ ended_by_signal() {
     [ "$(stat -c %s "$work/out")" -gt "$stopped" ] && break
     [ "$attempt" -lt 10 ] || fail "nothing was written after the signal (output $stopped bytes)"
   done
-  ends_on_whole_line "$work/out" || fail "the last line is cut"
-  "$program" -noprompt <"$work/in" 2>/dev/null | head -c "$(stat -c %s "$work/out")" |
-    cmp -s - "$work/out" || fail "the output is not a prefix of the uninterrupted run"
+  expect_finished_lines "$work/out"
+}
+# Each ending signal, sent while the program waits for a reader that reads nothing (a full pipe),
+# ends it within seconds with its own status; the reader then finds whole lines.
+ended_while_stdout_stalls() {
+  local name number reader pid signal
+  cp "$shipped_elements" .
+  million_formations
+  restore_sigint
+  for signal in INT:2 TERM:15 HUP:1; do
+    name=${signal%:*}
+    number=${signal#*:}
+    rm -f "$work/pipe" "$work/go"
+    mkfifo "$work/pipe" "$work/go"
+    # Holds the pipe open and reads nothing until a line comes on go.
+    (read -r _ <"$work/go" && exec cat) <"$work/pipe" >"$work/out" &
+    reader=$!
+    env --default-signal=INT "$program" -noprompt <"$work/in" >"$work/pipe" 2>"$work/err" &
+    pid=$!
+    wait_for_state "$pid" S
+    kill "-$name" "$pid"
+    if ! ends_soon "$pid"; then
+      kill -KILL "$pid"
+      echo >"$work/go"
+      fail "SIG$name left the program waiting on its stalled output"
+    fi
+    wait "$pid"
+    status=$?
+    echo >"$work/go"
+    wait "$reader"
+    expect $((128 + number)) ""
+    [ -s "$work/out" ] || fail "the reader got nothing"
+    expect_finished_lines "$work/out"
+  done
 }
 # The file ends with a newline.
 ends_on_whole_line() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
@@ -213,6 +282,9 @@ case "$case_name" in
     ;;
   ended_by_sighup)
     ended_by_signal HUP 1
+    ;;
+  ended_while_stdout_stalls)
+    ended_while_stdout_stalls
     ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
