@@ -211,6 +211,9 @@ table_report load_element_table(const std::string& path, Molvane::element_map& e
       elements = before;
       return unreadable(path, std::strerror(error != 0 ? error : EIO));
     }
+    // The lookup of the symbols costs memory too: built here, running out of it means a table too
+    // big, and not the end of the session at its first formula.
+    elements.symbols();
   } catch (const std::bad_alloc&) {
     // Give the memory back before anything else needs it.
     elements.clear();

@@ -330,6 +330,33 @@ case "$case_name" in
     expect 0 "molvane: warning: cannot read elements.csv: Cannot allocate memory$consequence"
     grep -qx 'Na	1' "$work/out" || fail "the session did not run without a table"
     ;;
+  table_loaded_within_memory_limit)
+    needs_address_space
+    # A table of 200,000 rows loads within some memory limits and not within others; within none
+    # may a table that loaded end the session at its first formula. The least limit at which it
+    # loads is found by halving, each run checked.
+    awk 'BEGIN { print "\"element_name\",\"atomic_symbol\",\"elneg\""
+      for (i = 0; i < 200000; i++) printf "\"E%d\",\"Zq%d\",\"1.5\"\n", i, i }' >elements.csv
+    printf 'input H 1\nshow\n' >"$work/in"
+    # Whether the table loads within the limit (KiB); fails if the session does not run.
+    loads_within() {
+      (ulimit -v "$1" && exec "$program" -noprompt) <"$work/in" >"$work/out" 2>"$work/err"
+      status=$?
+      [ "$status" -eq 0 ] && tail -n 1 "$work/out" | grep -qx 'H	1' ||
+        fail "within $1 KiB the session ended: status $status, $(cat "$work/err")"
+      [ -s "$work/err" ] || return 0
+      expect 0 "molvane: warning: cannot read elements.csv: Cannot allocate memory$consequence"
+      return 1
+    }
+    low=16384
+    high=1048576
+    ! loads_within "$low" || fail "the table loads within $low KiB: too small to test"
+    loads_within "$high" || fail "the table does not load within $high KiB"
+    while [ $((high - low)) -gt 1024 ]; do
+      middle=$(((low + high) / 2))
+      if loads_within "$middle"; then high=$middle; else low=$middle; fi
+    done
+    ;;
   installed_from_an_empty_folder)
     install_into "$work/prefix"
     expect_installed_runs "$work/prefix/bin/molvane" "$work/prefix/share/molvane/examples"
