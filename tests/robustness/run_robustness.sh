@@ -308,6 +308,15 @@ case "$case_name" in
     ln -s /dev/zero elements.csv
     expect_table_warning "molvane: warning: cannot read elements.csv: not a regular file$consequence"
     ;;
+  table_a_dangling_link)
+    # The working directory's table is the user's, even a link to nothing: it is reported, and the
+    # installed table is not used in its place.
+    install_into "$work/prefix"
+    program="$work/prefix/bin/molvane"
+    ln -s missing.csv elements.csv
+    expect_table_warning \
+      "molvane: warning: cannot read elements.csv: a symbolic link whose target is missing (missing.csv)$consequence"
+    ;;
   table_header_only)
     printf '"element_name","atomic_symbol","elneg"\n' >elements.csv
     expect_table_warning "molvane: warning: elements.csv has no element rows$consequence"
