@@ -51,7 +51,7 @@ class line_editor : public line_input, public session_observer, public word_watc
 
  private:
   // Adds a non-empty line to the history, unless it repeats the one before.
-  void remember(const std::string& line);
+  void remember(const std::wstring& line);
   // Ends the screen line of an input discarded by Ctrl-C.
   void discard_line();
   // Lists candidates below the line being edited.
@@ -62,7 +62,7 @@ class line_editor : public line_input, public session_observer, public word_watc
   static std::vector<std::string> shown_names(const Molvane::chemical_list& chemicals);
 
   EditLine* editor_;
-  History* history_;
+  HistoryW* history_;
   std::string prompt_;
   // The prompt the program last gave, and for what; shown again after an empty line.
   std::string program_prompt_;

@@ -75,6 +75,9 @@ case "$case_name" in
   completion_list_escapes_control_bytes)
     printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Title","X\033]2;pwned\007","1.00"\n' >"$work/elements.csv"
     ;;
+  typed_invalid_byte_is_kept)
+    launch="LC_ALL=C.UTF-8 '$program'"
+    ;;
 esac
 t new-session -d -s molvane -x 100 -y 40 \
   "cd '$work' && $launch; echo \"exit status \$?\"; sleep 60"
@@ -175,6 +178,22 @@ SCREEN
     screen | grep -Eqx 'H +X\^\[\]2;pwned\^G' || fail "the symbols were not listed escaped"
     [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] ||
       fail "a listed symbol set the terminal's title"
+    ;;
+  typed_invalid_byte_is_kept)
+    # 0xE9 is no character in UTF-8: it reaches the program as typed, and so does the C after it.
+    t send-keys -t molvane -l 'input Na'
+    t send-keys -t molvane -H e9
+    t send-keys -t molvane -l 'Cl 1'
+    type_keys '^molvane>$' Enter
+    screen | grep -q '^intpu> add_chem(ClNa' || fail "NaCl lost a letter"
+    type_keys '^molvane>$' 'remove ClNa' Enter
+    screen | tail -n 2 | head -n 1 | grep -qx 'chemcial not found...' ||
+      fail "the byte typed was not kept in the name"
+    t send-keys -t molvane -l 'remove ClNa'
+    t send-keys -t molvane -H e9
+    type_keys '^molvane>$' Enter 'show' Enter
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "the name with its byte was not removed"
     ;;
   remove_asks_for_its_name)
     type_keys '^remove: name>$' 'remove' Enter
