@@ -75,6 +75,12 @@ case "$case_name" in
   completion_list_escapes_control_bytes)
     printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Title","X\033]2;pwned\007","1.00"\n' >"$work/elements.csv"
     ;;
+  completion_list_escapes_c1_and_direction_controls)
+    # U+009B is CSI, so "<CSI>31m" turns text red where a terminal obeys C1 controls; U+202E
+    # shows what follows it right to left.
+    printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Red","Q\302\23331m","1.00"\n"Back","R\342\200\256ab","1.00"\n' >"$work/elements.csv"
+    launch="LC_ALL=C.UTF-8 '$program'"
+    ;;
   typed_invalid_byte_is_kept)
     launch="LC_ALL=C.UTF-8 '$program'"
     ;;
@@ -178,6 +184,10 @@ SCREEN
     screen | grep -Eqx 'H +X\^\[\]2;pwned\^G' || fail "the symbols were not listed escaped"
     [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] ||
       fail "a listed symbol set the terminal's title"
+    ;;
+  completion_list_escapes_c1_and_direction_controls)
+    type_keys '^molvane> input$' 'input ' Tab Tab
+    screen | grep -Eqx 'H +Q<U\+009B>31m +R<U\+202E>ab' || fail "the symbols were not listed escaped"
     ;;
   typed_invalid_byte_is_kept)
     # 0xE9 is no character in UTF-8: it reaches the program as typed, and so does the C after it.
