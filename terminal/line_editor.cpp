@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <ios>
+#include <iterator>
 
 #include "completion.h"
 #include "typed_text.h"
@@ -21,12 +22,65 @@ namespace {
 
 constexpr int kHistorySize = 1000;
 
-// Set by Ctrl-C while a line is being typed.
+// Set while a line is being typed: by Ctrl-C, by Ctrl-Z, and by the continue after a stop.
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t stop_asked = 0;
+volatile std::sig_atomic_t resumed = 0;
 
 void note_interrupt(int /*signal*/) {
   interrupted = 1;
 }
+
+void note_stop(int /*signal*/) {
+  stop_asked = 1;
+}
+
+void note_resume(int /*signal*/) {
+  resumed = 1;
+}
+
+bool signal_noted() {
+  return interrupted != 0 || stop_asked != 0 || resumed != 0;
+}
+
+// The handlers in place while a line is read, for Ctrl-C, Ctrl-Z and the continue after a stop;
+// a signal the program was started with ignored stays ignored. Without SA_RESTART, each ends a
+// read of the terminal, for the reading to act on it.
+class reading_signals {
+ public:
+  reading_signals() {
+    interrupted = 0;
+    stop_asked = 0;
+    resumed = 0;
+    catch_signal(0, SIGINT, note_interrupt);
+    catch_signal(1, SIGTSTP, note_stop);
+    catch_signal(2, SIGCONT, note_resume);
+  }
+  ~reading_signals() {
+    for (std::size_t i = 0; i < std::size(signals_); ++i) {
+      if (caught_[i]) sigaction(signals_[i], &saved_[i], nullptr);
+    }
+  }
+  reading_signals(const reading_signals&) = delete;
+  reading_signals& operator=(const reading_signals&) = delete;
+
+ private:
+  void catch_signal(std::size_t slot, int signal, void (*note)(int)) {
+    signals_[slot] = signal;
+    caught_[slot] = false;
+    if (sigaction(signal, nullptr, &saved_[slot]) != 0 || saved_[slot].sa_handler == SIG_IGN) {
+      return;
+    }
+    struct sigaction noting {};
+    noting.sa_handler = note;
+    sigemptyset(&noting.sa_mask);
+    caught_[slot] = sigaction(signal, &noting, nullptr) == 0;
+  }
+
+  int signals_[3];
+  struct sigaction saved_[3];
+  bool caught_[3];
+};
 
 // Typed bytes read and not yet taken by libedit as characters.
 typed_decoder typed;
@@ -40,20 +94,44 @@ line_editor* editor_of(EditLine* editor) {
 // Waits until fd has bytes to read; a non-blocking terminal would otherwise fail the read.
 void wait_readable(int fd) {
   pollfd readable{fd, POLLIN, 0};
-  while (::poll(&readable, 1, -1) < 0 && errno == EINTR && interrupted == 0) {
+  while (::poll(&readable, 1, -1) < 0 && errno == EINTR && !signal_noted()) {
   }
+}
+
+// Ctrl-Z: the terminal goes back to the mode the shell expects, then the program stops as asked.
+void stop_at_the_terminal(EditLine* editor) {
+  stop_asked = 0;
+  el_set(editor, EL_PREP_TERM, 0);
+  struct sigaction stop {};
+  struct sigaction noting {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &noting);
+  std::raise(SIGTSTP);
+  sigaction(SIGTSTP, &noting, nullptr);
+}
+
+// After a stop the shell may have set a mode of its own: the editor's is set again (libedit
+// takes it up only from its own cooked mode) and the prompt and the line are drawn anew.
+void take_the_terminal_back(EditLine* editor) {
+  resumed = 0;
+  el_set(editor, EL_PREP_TERM, 0);
+  el_set(editor, EL_PREP_TERM, 1);
+  el_set(editor, EL_REFRESH);
 }
 
 // Reads one typed character, decoded by the locale; a byte that is no character there comes as a
 // character of its own, so that the line goes on as the bytes typed. Returns 1, 0 at the end of
 // input, or -1 with errno set on a read error or Ctrl-C (EINTR).
-int read_typed_char(EditLine* /*editor*/, wchar_t* character) {
+int read_typed_char(EditLine* editor, wchar_t* character) {
   for (;;) {
     if (typed.next(*character)) return 1;
     if (interrupted != 0) {
       errno = EINTR;
       return -1;
     }
+    if (stop_asked != 0) stop_at_the_terminal(editor);
+    if (resumed != 0) take_the_terminal_back(editor);
     char byte;
     const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 0) {
@@ -251,19 +329,17 @@ bool line_editor::next_line(std::string& line) {
   }
   el_resize(editor_);
   for (;;) {
-    struct sigaction on_interrupt {};
-    struct sigaction saved {};
-    on_interrupt.sa_handler = note_interrupt;
-    sigemptyset(&on_interrupt.sa_mask);
-    interrupted = 0;
-    sigaction(SIGINT, nullptr, &saved);
-    // A program started with Ctrl-C ignored keeps ignoring it.
-    if (saved.sa_handler != SIG_IGN) sigaction(SIGINT, &on_interrupt, nullptr);
     int length = 0;
-    errno = 0;
-    const wchar_t* characters = el_wgets(editor_, &length);
-    const int error = errno;
-    sigaction(SIGINT, &saved, nullptr);
+    const wchar_t* characters = nullptr;
+    int error = 0;
+    bool interrupted_now = false;
+    {
+      const reading_signals noted;
+      errno = 0;
+      characters = el_wgets(editor_, &length);
+      error = errno;
+      interrupted_now = interrupted != 0;
+    }
     if (characters != nullptr && length > 0) {
       std::wstring typed_line(characters, static_cast<std::size_t>(length));
       if (typed_line.back() == L'\n') typed_line.pop_back();
@@ -271,7 +347,7 @@ bool line_editor::next_line(std::string& line) {
       line = typed_bytes(typed_line);
       return true;
     }
-    if (interrupted != 0) {
+    if (interrupted_now) {
       discard_line();
       continue;
     }

@@ -84,6 +84,11 @@ case "$case_name" in
   typed_invalid_byte_is_kept)
     launch="LC_ALL=C.UTF-8 '$program'"
     ;;
+  ctrl_z_and_fg_draw_the_line_again)
+    # A shell with job control, where the program is started as a person would.
+    launch="HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile -i"
+    ready='^$'
+    ;;
 esac
 t new-session -d -s molvane -x 100 -y 40 \
   "cd '$work' && $launch; echo \"exit status \$?\"; sleep 60"
@@ -204,6 +209,21 @@ SCREEN
     type_keys '^molvane>$' Enter 'show' Enter
     screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
       fail "the name with its byte was not removed"
+    ;;
+  ctrl_z_and_fg_draw_the_line_again)
+    t send-keys -t molvane -l "'$program'"
+    type_keys '^molvane>$' Enter
+    type_keys '^molvane>$' 'input NaCl 1' Enter
+    type_keys '^molvane> remove Cl$' 'remove Cl'
+    t send-keys -t molvane C-z
+    wait_for_anywhere 'Stopped'
+    t send-keys -t molvane 'fg' Enter
+    # The prompt and the line typed so far are drawn again, and the editor's keys work again.
+    wait_for_last_line '^molvane> remove Cl$'
+    type_keys '^molvane> remove ClNa ?$' Tab
+    type_keys '^molvane>$' Enter 'show' Enter
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "ClNa was not removed"
     ;;
   remove_asks_for_its_name)
     type_keys '^remove: name>$' 'remove' Enter
