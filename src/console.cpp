@@ -434,8 +434,11 @@ bool fd_output_buffer::hand_on(const char* data, std::size_t size, std::size_t c
       taken += static_cast<std::size_t>(now);
       written_.store(taken);
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A signal that comes in here, or just before the wait, ends the run in its handler.
       pollfd writable{fd_, POLLOUT, 0};
-      ::ppoll(&writable, 1, nullptr, &before);
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+      ::poll(&writable, 1, -1);
+      pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     } else if (errno != EINTR) {
       written = false;
       break;
