@@ -84,13 +84,13 @@ install_into() {
 # The state letter of a process (R running, S asleep, T stopped, Z ended); empty once reaped.
 process_state() { sed -E 's/^.*\) ([A-Za-z]).*$/\1/' "/proc/$1/stat" 2>/dev/null; }
 # Waits (at most 60 s) until the process is in one of the states, five looks in a row 0.05 s
-# apart; fails if it ends first.
-wait_for_state() {
+# apart; false if it ends first.
+reaches_state() {
   local pid=$1 states=$2 seen=0
   for _ in $(seq 1200); do
     case "$(process_state "$pid")" in
       [$states]) seen=$((seen + 1)) ;;
-      "" | Z) fail "the program ended early: $(cat "$work/err")" ;;
+      "" | Z) return 1 ;;
       *) seen=0 ;;
     esac
     [ "$seen" -ge 5 ] && return 0
@@ -119,10 +119,10 @@ restore_sigint() {
 # ended_by_signal NAME NUMBER: stopped mid-reaction and sent the signal, the program must have
 # handed on every whole line it had finished: a prefix of the uninterrupted run, ending on a whole
 # line and longer than what it had written when stopped. A stop while a full buffer is being
-# handed on to the file leaves nothing more to write (the signal waits for that write), so that
-# attempt is made again; a fast build writing to a file spends much of its time there. Progress
-# is read off the output file, which exists before the program starts, and the size at the stop
-# only once the program is seen stopped.
+# handed on to the file leaves nothing more to write (the signal waits for that write), and on a
+# loaded machine the program may finish before the stop comes: either attempt is made again.
+# Progress is read off the output file, which exists before the program starts, and the size at
+# the stop only once the program is seen stopped.
 ended_by_signal() {
   local name=$1 number=$2 attempt stopped pid
   cp "$shipped_elements" .
@@ -132,12 +132,16 @@ ended_by_signal() {
     : >"$work/out"
     env --default-signal=INT "$program" -noprompt <"$work/in" >>"$work/out" 2>"$work/err" &
     pid=$!
-    while [ "$(stat -c %s "$work/out")" -lt 200000 ]; do
-      kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/err")"
+    while [ "$(stat -c %s "$work/out")" -lt 200000 ] && kill -0 "$pid" 2>/dev/null; do
       sleep 0.01
     done
-    kill -STOP "$pid"
-    wait_for_state "$pid" T
+    if ! kill -STOP "$pid" 2>/dev/null || ! reaches_state "$pid" T; then
+      wait "$pid"
+      status=$?
+      expect 0 ""
+      [ "$attempt" -lt 10 ] || fail "the program finished before every stop"
+      continue
+    fi
     stopped=$(stat -c %s "$work/out")
     kill "-$name" "$pid"
     kill -CONT "$pid"
@@ -166,7 +170,7 @@ ended_while_stdout_stalls() {
     reader=$!
     env --default-signal=INT "$program" -noprompt <"$work/in" >"$work/pipe" 2>"$work/err" &
     pid=$!
-    wait_for_state "$pid" S
+    reaches_state "$pid" S || fail "the program ended early: $(cat "$work/err")"
     kill "-$name" "$pid"
     if ! ends_soon "$pid"; then
       kill -KILL "$pid"
