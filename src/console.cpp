@@ -95,6 +95,9 @@ std::string held_prompt;
 output_buffer* in_place_stdout = nullptr;
 // Whether each line is handed on as soon as it is written.
 bool flush_each_line = false;
+// stdin's buffer when words can be taken from it in one piece: the console's own, or a front
+// end's input_buffer.
+input_buffer* word_source = nullptr;
 
 // Puts text into stdout's buffer; a write that fails on the way ends the run. Straight to the
 // buffer: a line is the hot path of a long reaction, and the stream's sentry would only repeat
@@ -181,13 +184,24 @@ void extract_word(std::istream& in, std::string& word) {
   }
   if (in.tie() != nullptr) in.tie()->flush();
   std::streambuf* const buffer = in.rdbuf();
+  input_buffer* const source = buffer == word_source ? word_source : nullptr;
   std::ios_base::iostate state = std::ios_base::goodbit;
   try {
     int c = buffer->sgetc();
     while (c != EOF && is_blank(c)) c = buffer->snextc();
     while (c != EOF && !is_blank(c)) {
-      word += static_cast<char>(c);
-      c = buffer->snextc();
+      if (source == nullptr) {
+        word += static_cast<char>(c);
+        c = buffer->snextc();
+        continue;
+      }
+      // The word's bytes that are buffered, at once; c is the first of them.
+      const std::string_view ahead = source->buffered();
+      std::size_t end = 1;
+      while (end < ahead.size() && !is_blank(ahead[end])) ++end;
+      word.append(ahead.data(), end);
+      source->take(end);
+      c = buffer->sgetc();
     }
     if (c == EOF) state |= std::ios_base::eofbit;
     if (word.empty()) state |= std::ios_base::failbit;
@@ -547,6 +561,7 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
       // before its line, and only when something is pending.
       saved_in_tie_(std::cin.tie(nullptr)),
       saved_err_tie_(std::cerr.tie(nullptr)) {
+  word_source = input == nullptr ? &in_ : dynamic_cast<input_buffer*>(input);
   if (output == nullptr) {
     in_place_stdout = &out_;
     flush_each_line = isatty(STDOUT_FILENO) == 1;
@@ -561,6 +576,7 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
 console_session::~console_session() {
   if (in_place_stdout == &out_) restore_signal_actions();
   in_place_stdout = nullptr;
+  word_source = nullptr;
   flush_each_line = false;
   std::cin.tie(saved_in_tie_);
   std::cerr.tie(saved_err_tie_);

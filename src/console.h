@@ -136,11 +136,20 @@ class fd_output_buffer final : public output_buffer {
   bool socket_ = false;
 };
 
+// stdin's buffer, whose buffered bytes a word can be taken from in one piece.
+class input_buffer : public std::streambuf {
+ public:
+  // The bytes buffered and not yet taken.
+  std::string_view buffered() const { return {gptr(), static_cast<std::size_t>(egptr() - gptr())}; }
+  // Takes n of the bytes buffered.
+  void take(std::size_t n) { gbump(static_cast<int>(n)); }
+};
+
 // Reads a file descriptor in large blocks; a read error makes the stream bad and leaves errno
 // set. As stdin's reader it hands stdout's pending output on before a read that has to wait for
 // the descriptor, so a reader driving the program sees every answer first, while reads from
 // bytes already buffered cost no flush.
-class fd_input_buffer : public std::streambuf {
+class fd_input_buffer : public input_buffer {
  public:
   // flush_before_wait: hand stdout on before each read of the descriptor.
   fd_input_buffer(int fd, bool flush_before_wait);
@@ -158,7 +167,7 @@ class fd_input_buffer : public std::streambuf {
 // finds no bytes left first hands stdout's output on, so the prompt shows, then asks for the next
 // line and gives it to the word reads with its newline. Once no line comes, the input stays ended,
 // as a file's end does.
-class line_input : public std::streambuf {
+class line_input : public input_buffer {
  protected:
   // The next line, without its newline; false when the input has ended.
   virtual bool next_line(std::string& line) = 0;
