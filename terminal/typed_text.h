@@ -34,8 +34,7 @@ class typed_decoder {
 wchar_t byte_character(unsigned char byte);
 // The byte a character stands for, or -1 when it is a character of the locale.
 int byte_of(wchar_t character);
-// The bytes the characters stand for: each character encoded in the locale, each kept byte as it
-// was.
+// The bytes the characters stand for: encoded in the locale, kept bytes as they were.
 std::string typed_bytes(std::wstring_view characters);
 // The characters of bytes as the line editor holds them.
 std::wstring typed_characters(std::string_view bytes);
