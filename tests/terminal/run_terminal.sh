@@ -134,6 +134,20 @@ case "$case_name" in
   completion_list_escapes_control_bytes)
     printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Title","X\033]2;pwned\007","1.00"\n' >"$work/elements.csv"
     ;;
+  completion_list_escapes_c1_and_direction_controls)
+    # U+009B is CSI, so "<CSI>31m" turns text red where a terminal obeys C1 controls; U+202E
+    # shows what follows it right to left.
+    printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Red","Q\302\23331m","1.00"\n"Back","R\342\200\256ab","1.00"\n' >"$work/elements.csv"
+    launch="LC_ALL=C.UTF-8 '$program'"
+    ;;
+  typed_invalid_byte_is_kept)
+    launch="LC_ALL=C.UTF-8 '$program'"
+    ;;
+  ctrl_z_and_fg_draw_the_line_again)
+    # A shell with job control, where the program is started as a person would.
+    launch="HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile -i"
+    ready='^$'
+    ;;
 esac
 t new-session -d -s molvane -x 100 -y 40 \
   "cd '$work' && $launch; echo \"exit status \$?\"; sleep 60"
@@ -234,6 +248,41 @@ SCREEN
     screen | grep -Eqx 'H +X\^\[\]2;pwned\^G' || fail "the symbols were not listed escaped"
     [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] ||
       fail "a listed symbol set the terminal's title"
+    ;;
+  completion_list_escapes_c1_and_direction_controls)
+    type_keys '^molvane> input$' 'input ' Tab Tab
+    screen | grep -Eqx 'H +Q<U\+009B>31m +R<U\+202E>ab' || fail "the symbols were not listed escaped"
+    ;;
+  typed_invalid_byte_is_kept)
+    # 0xE9 is no character in UTF-8: it reaches the program as typed, and so does the C after it.
+    t send-keys -t molvane -l 'input Na'
+    t send-keys -t molvane -H e9
+    t send-keys -t molvane -l 'Cl 1'
+    type_keys '^molvane>$' Enter
+    screen | grep -q '^intpu> add_chem(ClNa' || fail "NaCl lost a letter"
+    type_keys '^molvane>$' 'remove ClNa' Enter
+    screen | tail -n 2 | head -n 1 | grep -qx 'chemcial not found...' ||
+      fail "the byte typed was not kept in the name"
+    t send-keys -t molvane -l 'remove ClNa'
+    t send-keys -t molvane -H e9
+    type_keys '^molvane>$' Enter 'show' Enter
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "the name with its byte was not removed"
+    ;;
+  ctrl_z_and_fg_draw_the_line_again)
+    t send-keys -t molvane -l "'$program'"
+    type_keys '^molvane>$' Enter
+    type_keys '^molvane>$' 'input NaCl 1' Enter
+    type_keys '^molvane> remove Cl$' 'remove Cl'
+    t send-keys -t molvane C-z
+    wait_for_anywhere 'Stopped'
+    t send-keys -t molvane 'fg' Enter
+    # The prompt and the line typed so far are drawn again, and the editor's keys work again.
+    wait_for_last_line '^molvane> remove Cl$'
+    type_keys '^molvane> remove ClNa ?$' Tab
+    type_keys '^molvane>$' Enter 'show' Enter
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "ClNa was not removed"
     ;;
   remove_asks_for_its_name)
     type_keys '^remove: name>$' 'remove' Enter
