@@ -1,5 +1,6 @@
 # cpack -G DEB in the build folder makes molvane_<version>_<arch>.deb of what is installed, under
-# /usr whatever prefix was configured: the installed manual page follows the prefix.
+# /usr whatever prefix was configured: the installed manual page follows the prefix; cpack alone
+# makes the web zip too, when the page is built.
 set(CPACK_PACKAGE_NAME molvane)
 set(CPACK_PACKAGE_VENDOR "The Molvane developers")
 set(CPACK_PACKAGE_CONTACT "The Molvane developers <${MOLVANE_EMAIL}>")
@@ -28,4 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_MOLVANE_STRIP "${CMAKE_STRIP}")
 set(CPACK_MOLVANE_DEBIAN_DIR "${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian_staging.cmake")
+# With the page built, cpack also makes molvane-<version>-web.zip of it (cmake/page.cmake).
+set(CPACK_GENERATOR DEB)
+if(MOLVANE_BUILD_PAGE)
+  list(APPEND CPACK_GENERATOR ZIP)
+  set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_zip.cmake")
+endif()
 include(CPack)

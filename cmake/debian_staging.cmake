@@ -38,5 +38,10 @@ file(CHMOD "${root}/share/lintian" "${overrides}" DIRECTORY_PERMISSIONS OWNER_RE
   OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 file(COPY_FILE "${sources}/copyright" "${docs}/copyright")
 file(COPY_FILE "${sources}/lintian-overrides" "${overrides}/molvane")
+# The page's own override, only where the page is packaged: an unused override is a warning too.
+if(EXISTS "${root}/share/molvane/molvane.html")
+  file(READ "${sources}/lintian-overrides-page" page_overrides)
+  file(APPEND "${overrides}/molvane" "${page_overrides}")
+endif()
 file(CHMOD "${docs}/copyright" "${overrides}/molvane" FILE_PERMISSIONS OWNER_READ OWNER_WRITE
   GROUP_READ WORLD_READ)

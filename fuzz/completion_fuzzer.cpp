@@ -1,8 +1,11 @@
 // Completes a typed line against a table and a list made of the input: the first byte chooses the
 // word the program awaits, the second where the cursor stands; the rest is the table's symbols, a
 // line "%%", the list's names, a line "%%" and the typed line. Every candidate must begin with
-// the word at the cursor, and the candidates must come sorted, each once.
+// the word at the cursor, and the candidates must come sorted, each once; as a list shows them, in
+// UTF-8, they must hold no control and no byte that is no character. The typed line, taken as the
+// line editor takes it, must go back to the same bytes.
 #include <algorithm>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 #include "completion.h"
 #include "input_sections.h"
+#include "typed_text.h"
 
 namespace {
 
@@ -24,9 +28,24 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Whether text, as a terminal shows it, holds something that drives it or reorders the screen.
+bool drives_the_terminal(std::string_view text) {
+  for (const wchar_t character : molvane::typed_characters(text)) {
+    const auto code = static_cast<std::uint32_t>(character);
+    if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || molvane::byte_of(character) >= 0 ||
+        code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
+        (code >= 0x2066 && code <= 0x2069)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool in_utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  if (!in_utf8) std::abort();
   if (size < 2) return 0;
   const auto awaited = static_cast<molvane::word_kind>(data[0] % kWordKinds);
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -56,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (candidates[i].compare(0, partial.size(), partial) != 0) std::abort();
     if (i > 0 && !(candidates[i - 1] < candidates[i])) std::abort();
+    if (drives_the_terminal(molvane::shown_in_list(candidates[i]))) std::abort();
   }
+  if (molvane::typed_bytes(molvane::typed_characters(typed)) != typed) std::abort();
   molvane::sim = nullptr;
   return 0;
 }

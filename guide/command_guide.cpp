@@ -30,7 +30,8 @@ std::vector<std::string> listed_names(const Molvane::chemical_list& chemicals) {
 
 }  // namespace
 
-command_guide::command_guide(hint_sink show) : show_(std::move(show)) {}
+command_guide::command_guide(hint_sink show, bool outcome_explained)
+    : show_(std::move(show)), outcome_explained_(outcome_explained) {}
 
 void command_guide::session_started(const Molvane::chemical_list& chemicals,
                                     const Molvane::element_map& elements) {
@@ -73,7 +74,8 @@ void command_guide::formed(const formation& step) {
 void command_guide::reaction_ended(const reaction_outcome& outcome) {
   if (lost_ || !reaction_.reacted) return;
   reaction_.reached = outcome.reached;
-  reaction_.stored_target_formed_at = story_.stored_target_formed_at();
+  // The explainer's outcome says when the stored form of the target formed.
+  if (!outcome_explained_) reaction_.stored_target_formed_at = story_.stored_target_formed_at();
   try {
     // Every form in which the command named a chemical, as written and as stored.
     std::unordered_set<std::string_view> named;

@@ -20,7 +20,8 @@ class command_guide : public session_observer, public word_watcher {
  public:
   // Shows one hint (a line without its newline) where the front end shows them.
   using hint_sink = std::function<void(const std::string& hint)>;
-  explicit command_guide(hint_sink show);
+  // outcome_explained: an explainer tells each reaction's outcome, which the hints then leave out.
+  explicit command_guide(hint_sink show, bool outcome_explained = false);
 
   // Keeps the list, to tell how it held each name when read; the table sets the hint rules.
   void session_started(const Molvane::chemical_list& chemicals,
@@ -41,6 +42,7 @@ class command_guide : public session_observer, public word_watcher {
   void forget_command();
 
   hint_sink show_;
+  bool outcome_explained_;
   const Molvane::chemical_list* chemicals_ = nullptr;
   std::unique_ptr<hint_rules> rules_;
   std::vector<typed_word> words_;

@@ -4,11 +4,8 @@
 #ifndef MOLVANE_GUIDE_EXPLAINER_H_
 #define MOLVANE_GUIDE_EXPLAINER_H_
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
-#include "explanation.h"
 #include "reaction_story.h"
 #include "simulator.h"
 
@@ -27,16 +24,8 @@ class explainer : public session_observer {
   void reaction_ended(const reaction_outcome& outcome) override;
 
  private:
-  // The lines of the outcome.
-  std::vector<std::string> outcome_lines() const;
-
   reaction_story story_;
   bool outcome_due_ = false;
-  bool reached_ = false;
-  std::vector<named_entry> first_named_;
-  std::size_t records_ = 0;
-  std::vector<std::string> first_dropped_;
-  std::size_t dropped_count_ = 0;
 };
 
 }  // namespace molvane

@@ -1,5 +1,5 @@
-// Numbers as the page's script writes them (its Number to string rules), so a line written here
-// reads the same as the page's.
+// Numbers by the rules of the script language of browsers (its Number to string), the form both
+// --explain and the page show them in.
 #ifndef MOLVANE_GUIDE_NUMBER_TEXT_H_
 #define MOLVANE_GUIDE_NUMBER_TEXT_H_
 

@@ -90,6 +90,7 @@ constexpr const char* kUsage[] = {
     "The element table is elements.csv in the working directory, or else the one installed",
     "with the program (../share/molvane/elements.csv from the folder the program is in).",
     "",
+    "In a browser: open ../share/molvane/molvane.html from there, when it is installed.",
     "Full documentation: man molvane",
 };
 

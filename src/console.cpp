@@ -1,7 +1,13 @@
 #include "console.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 
 namespace molvane {
 
@@ -83,8 +90,14 @@ word_watcher* watching = nullptr;
 bool prompts_held = false;
 // Empty unless a line editor has a prompt kept back.
 std::string held_prompt;
-// stdout's buffer when it is the console's own, which lines may be written into in place.
-fd_output_buffer* own_stdout = nullptr;
+// stdout's buffer when lines may be written into it in place: the console's own, or a front end's
+// output_buffer.
+output_buffer* in_place_stdout = nullptr;
+// Whether each line is handed on as soon as it is written.
+bool flush_each_line = false;
+// stdin's buffer when words can be taken from it in one piece: the console's own, or a front
+// end's input_buffer.
+input_buffer* word_source = nullptr;
 
 // Puts text into stdout's buffer; a write that fails on the way ends the run. Straight to the
 // buffer: a line is the hot path of a long reaction, and the stream's sentry would only repeat
@@ -100,10 +113,19 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<fd_output_buffer*> signalled_stdout{nullptr};
 
 extern "C" void write_lines_and_end(int signal) {
+  // A reader gone meanwhile must not turn this signal's status into SIGPIPE's.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
   fd_output_buffer* const out = signalled_stdout.load();
-  if (out != nullptr) out->write_complete_lines();
-  // The default action is back in place: the run ends as the signal asked, status 128+n.
+  if (out != nullptr) out->write_pending_lines();
+  // The default action is back in place: raised and let through, the signal ends the run as it
+  // asked, status 128+n, even where it came in during a wait that had it blocked.
   std::raise(signal);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal);
+  pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
 }
 
 sigset_t ending_signals() {
@@ -121,6 +143,7 @@ bool replaced[std::size(kEndingSignals)];
 // a terminal (which gets each line at once). A signal the caller ignores stays ignored.
 void hand_lines_on_at_signals(fd_output_buffer* out, int fd) {
   if (isatty(fd) == 1) return;
+  out->let_signals_end_waits();
   signalled_stdout.store(out);
   struct sigaction action = {};
   action.sa_handler = write_lines_and_end;
@@ -145,6 +168,49 @@ void restore_signal_actions() {
   signalled_stdout.store(nullptr);
 }
 
+bool is_blank(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Reads a word as `in >> word` does with the classic locale, with the same stream states (failbit
+// when no word is left, eofbit at the end, badbit when the buffer throws) and the same flush of a
+// tied stream, straight from the buffer: words are the hot path of a long session, and the
+// stream's sentry and its locale lookups cost more than a short word.
+void extract_word(std::istream& in, std::string& word) {
+  word.clear();
+  if (!in.good()) {
+    in.setstate(std::ios_base::failbit);
+    return;
+  }
+  if (in.tie() != nullptr) in.tie()->flush();
+  std::streambuf* const buffer = in.rdbuf();
+  input_buffer* const source = buffer == word_source ? word_source : nullptr;
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  try {
+    int c = buffer->sgetc();
+    while (c != EOF && is_blank(c)) c = buffer->snextc();
+    while (c != EOF && !is_blank(c)) {
+      if (source == nullptr) {
+        word += static_cast<char>(c);
+        c = buffer->snextc();
+        continue;
+      }
+      // The word's bytes that are buffered, at once; c is the first of them.
+      const std::string_view ahead = source->buffered();
+      std::size_t end = 1;
+      while (end < ahead.size() && !is_blank(ahead[end])) ++end;
+      word.append(ahead.data(), end);
+      source->take(end);
+      c = buffer->sgetc();
+    }
+    if (c == EOF) state |= std::ios_base::eofbit;
+    if (word.empty()) state |= std::ios_base::failbit;
+  } catch (...) {
+    state |= std::ios_base::badbit;
+  }
+  in.setstate(state);
+}
+
 // A prompt kept back goes out ahead of any other output.
 void release_held_prompt() {
   if (held_prompt.empty()) return;
@@ -155,16 +221,15 @@ void release_held_prompt() {
 }  // namespace
 
 // A person at a terminal sees every line and prompt at once. Otherwise output is buffered and
-// handed on before a read of stdin that has to wait (no bytes left in its buffer), before every
-// stderr line and at exit, so a reader never waits for output already produced.
+// handed on before a read of stdin that has to wait (no bytes left in its buffer), before a stderr
+// line when some is pending, and at exit, so a reader never waits for output already produced.
 void end_line() {
-  static const bool to_terminal = isatty(STDOUT_FILENO) == 1;
-  if (to_terminal) flush_output();
+  if (flush_each_line) flush_output();
 }
 
 void flush_output() {
-  std::cout.flush();
-  if (std::cout.bad()) die_on_write_error();
+  // Straight to the buffer: the stream's flush would add a sentry to every stderr line.
+  if (std::cout.rdbuf()->pubsync() != 0 || std::cout.bad()) die_on_write_error();
 }
 
 void end_out_of_memory() {
@@ -181,18 +246,18 @@ std::size_t format_double(char* out, double value) {
 }
 
 char* output_room(std::size_t n) {
-  if (own_stdout == nullptr || std::cout.rdbuf() != own_stdout || !held_prompt.empty()) {
+  if (in_place_stdout == nullptr || std::cout.rdbuf() != in_place_stdout || !held_prompt.empty() ||
+      n > in_place_stdout->capacity()) {
     return nullptr;
   }
-  if (n > kOutputCapacity) return nullptr;
-  char* const at = own_stdout->room(n);
+  char* const at = in_place_stdout->room(n);
   if (at == nullptr) die_on_write_error();
   return at;
 }
 
 void line_written(char* end) {
-  own_stdout->commit(end);
-  own_stdout->line_ended();
+  in_place_stdout->commit(end);
+  in_place_stdout->line_ended();
   end_line();
 }
 
@@ -204,7 +269,9 @@ std::string& line_buffer() {
 void write_line(const std::string& line) {
   release_held_prompt();
   put_output(line);
-  if (own_stdout != nullptr && std::cout.rdbuf() == own_stdout) own_stdout->line_ended();
+  if (in_place_stdout != nullptr && std::cout.rdbuf() == in_place_stdout) {
+    in_place_stdout->line_ended();
+  }
   end_line();
 }
 
@@ -221,14 +288,24 @@ void out_prompt(std::string_view text) {
   end_line();
 }
 
-void err_line(std::string_view text) {
+namespace detail {
+
+std::streambuf& begin_err_line() {
   release_held_prompt();
-  flush_output();
-  std::string line(text);
-  line += '\n';
-  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
-  std::cerr.flush();
+  // stdout is asked to hand on only what it holds; a plain buffer cannot tell.
+  const bool nothing_pending = in_place_stdout != nullptr && std::cout.rdbuf() == in_place_stdout &&
+                               !in_place_stdout->pending();
+  if (!nothing_pending) flush_output();
+  return *std::cerr.rdbuf();
 }
+
+void end_err_line(std::streambuf& errors) {
+  // The line goes out in one write; a failed write of stderr is not reported.
+  errors.sputc('\n');
+  errors.pubsync();
+}
+
+}  // namespace detail
 
 word_kind awaited_word() {
   return awaited;
@@ -251,7 +328,7 @@ std::string take_held_prompt() {
 bool read_word(std::string& word, word_kind kind) {
   awaited = kind;
   errno = 0;
-  std::cin >> word;
+  extract_word(std::cin, word);
   check_input();
   if (std::cin.fail()) return false;
   if (watching != nullptr) watching->word_read(kind, word);
@@ -265,38 +342,142 @@ int peek_char() {
   return next;
 }
 
-fd_output_buffer::fd_output_buffer(int fd, std::size_t capacity) : fd_(fd), buffer_(capacity) {
+namespace {
+
+// Where the whole lines of [data + from, data + to) that go out in one write end: at most PIPE_BUF
+// bytes, which a pipe takes whole or not at all, unless the first line is longer.
+std::size_t end_of_lines(const char* data, std::size_t from, std::size_t to) {
+  const std::size_t most = std::min(to, from + PIPE_BUF);
+  for (std::size_t at = most; at > from; --at) {
+    if (data[at - 1] == '\n') return at;
+  }
+  const void* newline = std::memchr(data + most, '\n', to - most);
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) + 1
+                            : to;
+}
+
+// Milliseconds since start.
+long elapsed_ms(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// How long a handler ending the run waits for a reader to take the lines still pending.
+constexpr long kLastLinesWaitMs = 250;
+
+}  // namespace
+
+fd_output_buffer::fd_output_buffer(int fd, std::size_t capacity)
+    : fd_(fd), buffer_(capacity), span_(buffer_.data()) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
 fd_output_buffer::~fd_output_buffer() {
   drain();
+  if (nonblocking_fd_ >= 0) ::close(nonblocking_fd_);
 }
 
-char* fd_output_buffer::room(std::size_t n) {
-  if (n > static_cast<std::size_t>(epptr() - pptr()) && !drain()) return nullptr;
-  return pptr();
+void fd_output_buffer::let_signals_end_waits() {
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) return;
+  socket_ = S_ISSOCK(status.st_mode);
+  // A file or a device takes the bytes without waiting for anyone. A pipe is opened again, so
+  // that this descriptor, and no one else's, is non-blocking; without /proc, writes to it block
+  // as before, ending signals held.
+  if (!S_ISFIFO(status.st_mode)) return;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
+  nonblocking_fd_ = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+  pipe_capacity_ = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
 }
 
-void fd_output_buffer::write_complete_lines() {
-  write_all(fd_, buffer_.data(), complete_.load(std::memory_order_acquire));
+// A pipe whose reader stops must hold whole lines, for a handler to end on one: unless it is empty
+// and takes them all, it gets pieces of at most PIPE_BUF bytes, which it takes whole or not at all.
+std::size_t fd_output_buffer::piece_end(const char* data, std::size_t from, std::size_t to,
+                                        std::size_t complete) const {
+  if (nonblocking_fd_ < 0) return to;
+  int queued = 0;
+  if (to - from <= pipe_capacity_ && ::ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0) return to;
+  return from < complete ? end_of_lines(data, from, complete) : std::min(to, from + PIPE_BUF);
+}
+
+ssize_t fd_output_buffer::write_now(const char* data, std::size_t size) const {
+  if (nonblocking_fd_ >= 0) return ::write(nonblocking_fd_, data, size);
+  if (socket_) return ::send(fd_, data, size, MSG_DONTWAIT);
+  return ::write(fd_, data, size);
+}
+
+void fd_output_buffer::write_pending_lines() {
+  const char* const data = span_.load();
+  std::size_t from = written_.load();
+  const std::size_t to = complete_.load();
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (from < to) {
+    const ssize_t taken = write_now(data + from, piece_end(data, from, to, to) - from);
+    if (taken > 0) {
+      from += static_cast<std::size_t>(taken);
+      written_.store(from);
+      continue;
+    }
+    if (taken < 0 && errno == EINTR) continue;
+    const long left = kLastLinesWaitMs - elapsed_ms(start);
+    if (taken == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
+    pollfd writable{fd_, POLLOUT, 0};
+    ::poll(&writable, 1, static_cast<int>(left));
+  }
+}
+
+bool fd_output_buffer::hand_on(const char* data, std::size_t size, std::size_t complete) {
+  if (signalled_stdout.load() != this) return write_all(fd_, data, size);
+  // The ending signals come in only while a write waits for the descriptor, so a handler knows
+  // exactly what it has taken.
+  sigset_t ending = ending_signals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  span_.store(data);
+  written_.store(0);
+  complete_.store(complete);
+  std::size_t taken = 0;
+  bool written = true;
+  while (taken < size) {
+    const ssize_t now = write_now(data + taken, piece_end(data, taken, size, complete) - taken);
+    if (now >= 0) {
+      taken += static_cast<std::size_t>(now);
+      written_.store(taken);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A signal that comes in here, or just before the wait, ends the run in its handler.
+      pollfd writable{fd_, POLLOUT, 0};
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+      ::poll(&writable, 1, -1);
+      pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    } else if (errno != EINTR) {
+      written = false;
+      break;
+    }
+  }
+  const int error = errno;
+  complete_.store(0);
+  written_.store(0);
+  span_.store(buffer_.data());
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return written;
 }
 
 bool fd_output_buffer::drain() {
-  // A handler that came in the middle could not tell how much the descriptor had taken: the
-  // ending signals wait until the buffer is handed on and empty.
-  sigset_t ending, before;
-  const bool hold_signals = signalled_stdout.load() == this;
-  if (hold_signals) {
-    ending = ending_signals();
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
-  }
-  const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
-  const bool written = write_all(fd_, pbase(), pending);
-  complete_.store(0, std::memory_order_release);
+  const auto pending = static_cast<std::size_t>(pptr() - pbase());
+  if (pending == 0) return true;
+  const bool written = hand_on(pbase(), pending, complete_.load());
+  complete_.store(0);
   setp(buffer_.data(), buffer_.data() + buffer_.size());
-  if (hold_signals) pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return written;
+}
+
+char* fd_output_buffer::make_room(std::size_t /*n*/) {
+  return drain() ? pptr() : nullptr;
 }
 
 fd_output_buffer::int_type fd_output_buffer::overflow(int_type c) {
@@ -321,7 +502,9 @@ std::streamsize fd_output_buffer::xsputn(const char* s, std::streamsize n) {
     pbump(static_cast<int>(n));
     return n;
   }
-  return write_all(fd_, s, size) ? n : 0;
+  const std::size_t last_newline = std::string_view(s, size).rfind('\n');
+  const std::size_t complete = last_newline == std::string_view::npos ? 0 : last_newline + 1;
+  return hand_on(s, size, complete) ? n : 0;
 }
 
 int fd_output_buffer::sync() {
@@ -373,20 +556,30 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
       in_(STDIN_FILENO, true),
       saved_out_(std::cout.rdbuf(output != nullptr ? output : &out_)),
       saved_err_(std::cerr.rdbuf(errors != nullptr ? errors : &err_)),
-      saved_in_(std::cin.rdbuf(input != nullptr ? input : &in_)) {
-  // Reads flush stdout themselves, and only when they have to wait.
-  std::cin.tie(nullptr);
+      saved_in_(std::cin.rdbuf(input != nullptr ? input : &in_)),
+      // Reads flush stdout themselves, and only when they have to wait; err_line hands stdout on
+      // before its line, and only when something is pending.
+      saved_in_tie_(std::cin.tie(nullptr)),
+      saved_err_tie_(std::cerr.tie(nullptr)) {
+  word_source = input == nullptr ? &in_ : dynamic_cast<input_buffer*>(input);
   if (output == nullptr) {
-    own_stdout = &out_;
+    in_place_stdout = &out_;
+    flush_each_line = isatty(STDOUT_FILENO) == 1;
     hand_lines_on_at_signals(&out_, STDOUT_FILENO);
+  } else {
+    // A front end's output_buffer sees each line end; a plain buffer only through a flush.
+    in_place_stdout = dynamic_cast<output_buffer*>(output);
+    flush_each_line = in_place_stdout == nullptr;
   }
 }
 
 console_session::~console_session() {
-  if (own_stdout == &out_) {
-    restore_signal_actions();
-    own_stdout = nullptr;
-  }
+  if (in_place_stdout == &out_) restore_signal_actions();
+  in_place_stdout = nullptr;
+  word_source = nullptr;
+  flush_each_line = false;
+  std::cin.tie(saved_in_tie_);
+  std::cerr.tie(saved_err_tie_);
   std::cout.rdbuf(saved_out_);
   std::cerr.rdbuf(saved_err_);
   std::cin.rdbuf(saved_in_);

@@ -1,10 +1,13 @@
 #ifndef MOLVANE_CONSOLE_H_
 #define MOLVANE_CONSOLE_H_
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <iosfwd>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -19,7 +22,8 @@ void out_line(const Parts&... parts);
 // Writes a prompt (no newline); it is visible before the program waits for input.
 void out_prompt(std::string_view text);
 // Writes one line to stderr in one write, after everything already written to stdout.
-void err_line(std::string_view text);
+template <class... Parts>
+void err_line(const Parts&... parts);
 // Applies the flush policy after a line has been written to stdout.
 void end_line();
 // Hands everything written so far to stdout; a failed write ends the run with status 1.
@@ -64,26 +68,43 @@ std::string take_held_prompt();
 // run with status 1.
 int peek_char();
 
-// Writes stdout's bytes to a file descriptor in large blocks; a failed write makes the stream bad
-// and leaves errno set, for the console to report.
-class fd_output_buffer : public std::streambuf {
+// stdout's buffer, lines written into it in place; a front end's is never flushed line by line.
+class output_buffer : public std::streambuf {
+ public:
+  // The most bytes room() can offer.
+  std::size_t capacity() const { return static_cast<std::size_t>(epptr() - pbase()); }
+  // Room for n bytes (at most capacity()), handed on first if short of it; null on failure (errno).
+  char* room(std::size_t n) {
+    return n <= static_cast<std::size_t>(epptr() - pptr()) ? pptr() : make_room(n);
+  }
+  // Takes the bytes written into the room up to end.
+  void commit(char* end) { pbump(static_cast<int>(end - pptr())); }
+  // Whether bytes are waiting to be handed on.
+  bool pending() const { return pptr() != pbase(); }
+  // The bytes taken so far end on a whole line.
+  virtual void line_ended() = 0;
+
+ protected:
+  // Hands the buffer on so that n bytes fit; the room, or null (errno set).
+  virtual char* make_room(std::size_t n) = 0;
+};
+
+// stdout's bytes to a descriptor in large blocks; a failed write leaves errno set for the console.
+class fd_output_buffer final : public output_buffer {
  public:
   fd_output_buffer(int fd, std::size_t capacity);
   ~fd_output_buffer() override;
 
-  // Where n more bytes (at most the buffer's size) can be written in place, handing the buffer on
-  // first if it lacks the room; null if the descriptor refused the bytes (errno set).
-  char* room(std::size_t n);
-  // Takes the bytes written into the room up to end.
-  void commit(char* end) { pbump(static_cast<int>(end - pptr())); }
-  // Marks the bytes taken so far as ending on a whole line.
-  void line_ended() {
+  void line_ended() override {
     complete_.store(static_cast<std::size_t>(pptr() - pbase()), std::memory_order_release);
   }
-  // Writes the whole lines not yet handed on; async-signal-safe, for a handler ending the run.
-  void write_complete_lines();
+  // From now on, writes that wait for a stalled reader let the ending signals in.
+  void let_signals_end_waits();
+  // Writes the whole lines not yet handed on, waiting a moment at most; async-signal-safe.
+  void write_pending_lines();
 
  protected:
+  char* make_room(std::size_t n) override;
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
   int sync() override;
@@ -91,18 +112,44 @@ class fd_output_buffer : public std::streambuf {
  private:
   // Writes the buffered bytes; false if the descriptor refused them.
   bool drain();
+  // Writes [data, data + size), whole lines up to complete; false if the descriptor refused them.
+  bool hand_on(const char* data, std::size_t size, std::size_t complete);
+  // Where the next write of [data + from, data + to) ends; whole lines up to complete.
+  std::size_t piece_end(const char* data, std::size_t from, std::size_t to,
+                        std::size_t complete) const;
+  // Writes what the descriptor takes now: a count, or -1 with errno set (EAGAIN when full).
+  ssize_t write_now(const char* data, std::size_t size) const;
 
   int fd_;
   std::vector<char> buffer_;
-  // Where the last whole line in the buffer ends, for a signal's handler.
+  // For a handler: the bytes being handed on (the buffer, or a line too long for it).
+  std::atomic<const char*> span_;
+  // How many of them the descriptor has taken.
+  std::atomic<std::size_t> written_{0};
+  // Where the last whole line among them ends.
   std::atomic<std::size_t> complete_{0};
+  // stdout's pipe opened again, non-blocking, once signals are let in; -1 otherwise.
+  int nonblocking_fd_ = -1;
+  // The pipe's size in bytes.
+  std::size_t pipe_capacity_ = 0;
+  // stdout is a socket, written with MSG_DONTWAIT once signals are let in.
+  bool socket_ = false;
+};
+
+// stdin's buffer, whose buffered bytes a word can be taken from in one piece.
+class input_buffer : public std::streambuf {
+ public:
+  // The bytes buffered and not yet taken.
+  std::string_view buffered() const { return {gptr(), static_cast<std::size_t>(egptr() - gptr())}; }
+  // Takes n of the bytes buffered.
+  void take(std::size_t n) { gbump(static_cast<int>(n)); }
 };
 
 // Reads a file descriptor in large blocks; a read error makes the stream bad and leaves errno
 // set. As stdin's reader it hands stdout's pending output on before a read that has to wait for
 // the descriptor, so a reader driving the program sees every answer first, while reads from
 // bytes already buffered cost no flush.
-class fd_input_buffer : public std::streambuf {
+class fd_input_buffer : public input_buffer {
  public:
   // flush_before_wait: hand stdout on before each read of the descriptor.
   fd_input_buffer(int fd, bool flush_before_wait);
@@ -120,7 +167,7 @@ class fd_input_buffer : public std::streambuf {
 // finds no bytes left first hands stdout's output on, so the prompt shows, then asks for the next
 // line and gives it to the word reads with its newline. Once no line comes, the input stays ended,
 // as a file's end does.
-class line_input : public std::streambuf {
+class line_input : public input_buffer {
  protected:
   // The next line, without its newline; false when the input has ended.
   virtual bool next_line(std::string& line) = 0;
@@ -132,7 +179,8 @@ class line_input : public std::streambuf {
 };
 
 // The standard streams of a real run, for as long as it lives: stdout and stderr through
-// fd_output_buffer, stdin through fd_input_buffer (or another reader given to it).
+// fd_output_buffer, stdin through fd_input_buffer (or other buffers given to it). stdout is handed
+// on line by line when it is a terminal, or a front end's buffer that is no output_buffer.
 class console_session {
  public:
   // Installs buffers under std::cin, std::cout and std::cerr: the ones given, or else our own on
@@ -152,6 +200,8 @@ class console_session {
   std::streambuf* saved_out_;
   std::streambuf* saved_err_;
   std::streambuf* saved_in_;
+  std::ostream* saved_in_tie_;
+  std::ostream* saved_err_tie_;
 };
 
 namespace detail {
@@ -201,8 +251,8 @@ void put(char*& at, T value) {
   at = std::to_chars(at, at + 32, value).ptr;
 }
 
-// Room for n bytes straight in stdout's buffer, when stdout is the console's own and no prompt is
-// held back; null otherwise.
+// Room for n bytes straight in stdout's buffer, when it is an output_buffer with that room and no
+// prompt is held back; null otherwise.
 char* output_room(std::size_t n);
 // Takes the bytes written into the room up to end as a line, then applies the flush policy.
 void line_written(char* end);
@@ -234,11 +284,38 @@ void write_pieces(const Pieces&... pieces) {
   line->resize(static_cast<std::size_t>(at - line->data()));
   write_line(*line);
 }
+
+// Hands stdout's pending output on, for a stderr line to follow it; returns stderr's buffer.
+std::streambuf& begin_err_line();
+// Adds a piece to the stderr line begun.
+inline void add(std::streambuf& errors, std::string_view text) {
+  errors.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+}
+inline void add(std::streambuf& errors, char c) {
+  errors.sputc(c);
+}
+template <class T>
+requires std::is_arithmetic_v<T>
+void add(std::streambuf& errors, T value) {
+  char digits[32];
+  char* at = digits;
+  put(at, value);
+  errors.sputn(digits, at - digits);
+}
+// Ends the stderr line and writes it.
+void end_err_line(std::streambuf& errors);
 }  // namespace detail
 
 template <class... Parts>
 void out_line(const Parts&... parts) {
   detail::write_pieces(detail::piece(parts)...);
+}
+
+template <class... Parts>
+void err_line(const Parts&... parts) {
+  std::streambuf& errors = detail::begin_err_line();
+  (detail::add(errors, detail::piece(parts)), ...);
+  detail::end_err_line(errors);
 }
 
 }  // namespace molvane

@@ -178,6 +178,14 @@ class open_file {
   int fd_;
 };
 
+// Why path could not be opened: the error, or for a link that leads nowhere, where it points.
+std::string why_not_opened(const std::string& path, int error) {
+  std::error_code failed;
+  const std::filesystem::path target = std::filesystem::read_symlink(path, failed);
+  if (error != ENOENT || failed) return std::strerror(error);
+  return "a symbolic link whose target is missing (" + target.string() + ")";
+}
+
 table_report unreadable(std::string shown_name, std::string reason) {
   return {table_report::outcome::unreadable, std::move(shown_name), std::move(reason)};
 }
@@ -194,7 +202,7 @@ std::string installed_table_path() {
 table_report load_element_table(const std::string& path, Molvane::element_map& elements) {
   // Non-blocking, so that a FIFO cannot hold the start-up; only regular files are read.
   const open_file file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.fd() < 0) return unreadable(path, std::strerror(errno));
+  if (file.fd() < 0) return unreadable(path, why_not_opened(path, errno));
   struct stat status;
   if (::fstat(file.fd(), &status) != 0) return unreadable(path, std::strerror(errno));
   if (!S_ISREG(status.st_mode)) return unreadable(path, "not a regular file");
@@ -211,6 +219,9 @@ table_report load_element_table(const std::string& path, Molvane::element_map& e
       elements = before;
       return unreadable(path, std::strerror(error != 0 ? error : EIO));
     }
+    // The lookup of the symbols costs memory too: built here, running out of it means a table too
+    // big, and not the end of the session at its first formula.
+    elements.symbols();
   } catch (const std::bad_alloc&) {
     // Give the memory back before anything else needs it.
     elements.clear();
@@ -238,7 +249,8 @@ std::string empty_table_warning(const table_report& report) {
 }
 
 void Molvane::init_element_map(element_map& elements) {
-  // The working directory's file comes first; only when there is none, the installed one.
+  // The working directory's file comes first, even a link that leads nowhere, which is reported
+  // rather than passed over for another table; only when there is none, the installed one.
   const std::string local = "elements.csv";
   struct stat status;
   table_report report;

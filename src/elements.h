@@ -79,7 +79,8 @@ class symbol_trie {
 };
 
 // The element table keyed by atomic symbol, in byte order. It is a map that also keeps the trie of
-// its symbols, built on first use and dropped when a symbol is added or the table replaced.
+// its symbols, built on first use (the loader's) and dropped when a symbol is added or the table
+// replaced.
 class Molvane::element_map : private std::map<std::string, element, std::less<>> {
   using base = std::map<std::string, element, std::less<>>;
 

@@ -94,7 +94,7 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
   for (const std::string& name : names) {
     const chemical_list::position source = chemicals.find(name);
     if (source == nullptr) {
-      err_line("*** the chemical: \"" + name + "\" was not found in the chemical list.");
+      err_line("*** the chemical: \"", name, "\" was not found in the chemical list.");
       continue;
     }
     working.push_back(chemicals.at(source));

@@ -7,8 +7,8 @@
 
 namespace molvane {
 
-// Tells several front-end parts (a line editor, its hints, an explainer) every notice, in the
-// order they were added, so that none of them needs to know of the others.
+// Tells several front-end parts (a line editor, its hints, an explainer, a page's panel) every
+// notice, in the order they were added, so that none of them needs to know of the others.
 class session_observers : public session_observer {
  public:
   // Adds an observer; null is passed over.

@@ -26,8 +26,9 @@ std::vector<std::string> completions(word_kind awaited, std::string_view line_be
 // the summary, as typing the word does.
 bool blank_after(word_kind awaited, std::string_view line_before, const std::string& completed);
 
-// A candidate as a completion list shows it: control bytes as ^X, so that a table's symbols
-// cannot drive the terminal.
+// A candidate as a completion list shows it, decoded in the locale, so that a table's symbols can
+// neither drive the terminal nor reorder the screen: C0 controls as ^X, C1 controls and direction
+// controls as <U+XXXX>, bytes that are no character as \xXX.
 std::string shown_in_list(std::string_view candidate);
 
 }  // namespace molvane

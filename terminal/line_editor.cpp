@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cwchar>
 #include <ios>
+#include <iterator>
 
 #include "completion.h"
+#include "typed_text.h"
 
 namespace molvane {
 
@@ -20,12 +22,68 @@ namespace {
 
 constexpr int kHistorySize = 1000;
 
-// Set by Ctrl-C while a line is being typed.
+// Set while a line is being typed: by Ctrl-C, by Ctrl-Z, and by the continue after a stop.
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t stop_asked = 0;
+volatile std::sig_atomic_t resumed = 0;
 
 void note_interrupt(int /*signal*/) {
   interrupted = 1;
 }
+
+void note_stop(int /*signal*/) {
+  stop_asked = 1;
+}
+
+void note_resume(int /*signal*/) {
+  resumed = 1;
+}
+
+bool signal_noted() {
+  return interrupted != 0 || stop_asked != 0 || resumed != 0;
+}
+
+// The handlers in place while a line is read, for Ctrl-C, Ctrl-Z and the continue after a stop;
+// a signal the program was started with ignored stays ignored. Without SA_RESTART, each ends a
+// read of the terminal, for the reading to act on it.
+class reading_signals {
+ public:
+  reading_signals() {
+    interrupted = 0;
+    stop_asked = 0;
+    resumed = 0;
+    catch_signal(0, SIGINT, note_interrupt);
+    catch_signal(1, SIGTSTP, note_stop);
+    catch_signal(2, SIGCONT, note_resume);
+  }
+  ~reading_signals() {
+    for (std::size_t i = 0; i < std::size(signals_); ++i) {
+      if (caught_[i]) sigaction(signals_[i], &saved_[i], nullptr);
+    }
+  }
+  reading_signals(const reading_signals&) = delete;
+  reading_signals& operator=(const reading_signals&) = delete;
+
+ private:
+  void catch_signal(std::size_t slot, int signal, void (*note)(int)) {
+    signals_[slot] = signal;
+    caught_[slot] = false;
+    if (sigaction(signal, nullptr, &saved_[slot]) != 0 || saved_[slot].sa_handler == SIG_IGN) {
+      return;
+    }
+    struct sigaction noting {};
+    noting.sa_handler = note;
+    sigemptyset(&noting.sa_mask);
+    caught_[slot] = sigaction(signal, &noting, nullptr) == 0;
+  }
+
+  int signals_[3];
+  struct sigaction saved_[3];
+  bool caught_[3];
+};
+
+// Typed bytes read and not yet taken by libedit as characters.
+typed_decoder typed;
 
 line_editor* editor_of(EditLine* editor) {
   void* data = nullptr;
@@ -36,36 +94,57 @@ line_editor* editor_of(EditLine* editor) {
 // Waits until fd has bytes to read; a non-blocking terminal would otherwise fail the read.
 void wait_readable(int fd) {
   pollfd readable{fd, POLLIN, 0};
-  while (::poll(&readable, 1, -1) < 0 && errno == EINTR && interrupted == 0) {
+  while (::poll(&readable, 1, -1) < 0 && errno == EINTR && !signal_noted()) {
   }
 }
 
-// Reads one typed character, decoded by the locale; bytes that decode to nothing are passed over.
-// Returns 1, 0 at the end of input, or -1 with errno set on a read error or Ctrl-C (EINTR).
-int read_typed_char(EditLine* /*editor*/, wchar_t* typed) {
-  std::mbstate_t state{};
+// Ctrl-Z: the terminal goes back to the mode the shell expects, then the program stops as asked.
+void stop_at_the_terminal(EditLine* editor) {
+  stop_asked = 0;
+  el_set(editor, EL_PREP_TERM, 0);
+  struct sigaction stop {};
+  struct sigaction noting {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &noting);
+  std::raise(SIGTSTP);
+  sigaction(SIGTSTP, &noting, nullptr);
+}
+
+// After a stop the shell may have set a mode of its own: the editor's is set again (libedit
+// takes it up only from its own cooked mode) and the prompt and the line are drawn anew.
+void take_the_terminal_back(EditLine* editor) {
+  resumed = 0;
+  el_set(editor, EL_PREP_TERM, 0);
+  el_set(editor, EL_PREP_TERM, 1);
+  el_set(editor, EL_REFRESH);
+}
+
+// Reads one typed character, decoded by the locale; a byte that is no character there comes as a
+// character of its own, so that the line goes on as the bytes typed. Returns 1, 0 at the end of
+// input, or -1 with errno set on a read error or Ctrl-C (EINTR).
+int read_typed_char(EditLine* editor, wchar_t* character) {
   for (;;) {
+    if (typed.next(*character)) return 1;
     if (interrupted != 0) {
       errno = EINTR;
       return -1;
     }
+    if (stop_asked != 0) stop_at_the_terminal(editor);
+    if (resumed != 0) take_the_terminal_back(editor);
     char byte;
     const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-    if (got == 0) return 0;
+    if (got == 0) {
+      // The bytes of an unfinished character go on before the end.
+      typed.finish();
+      return typed.next(*character) ? 1 : 0;
+    }
     if (got < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) wait_readable(STDIN_FILENO);
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
       return -1;
     }
-    wchar_t decoded;
-    const std::size_t used = std::mbrtowc(&decoded, &byte, 1, &state);
-    if (used == static_cast<std::size_t>(-2)) continue;
-    if (used == static_cast<std::size_t>(-1)) {
-      state = std::mbstate_t{};
-      continue;
-    }
-    *typed = decoded;
-    return 1;
+    typed.push(byte);
   }
 }
 
@@ -79,7 +158,7 @@ unsigned char complete_key(EditLine* editor, int /*key*/) {
 
 // Ctrl-D: the end of input on an empty line, else deletes the character under the cursor.
 unsigned char end_or_delete_key(EditLine* editor, int /*key*/) {
-  const LineInfo* line = el_line(editor);
+  const LineInfoW* line = el_wline(editor);
   if (line->buffer == line->lastchar) return CC_EOF;
   if (line->cursor == line->lastchar) return CC_REFRESH_BEEP;
   el_cursor(editor, 1);
@@ -100,14 +179,15 @@ void use_the_terminal_encoding() {
 line_editor::line_editor() {
   use_the_terminal_encoding();
   editor_ = el_init("molvane", stdin, stdout, stderr);
-  history_ = history_init();
-  HistEvent event;
-  history(history_, &event, H_SETSIZE, kHistorySize);
-  history(history_, &event, H_SETUNIQUE, 1);
+  // Wide history, so that a line recalled keeps the bytes it was typed with.
+  history_ = history_winit();
+  HistEventW event;
+  history_w(history_, &event, H_SETSIZE, kHistorySize);
+  history_w(history_, &event, H_SETUNIQUE, 1);
   el_set(editor_, EL_CLIENTDATA, this);
   el_set(editor_, EL_EDITOR, "emacs");
   el_set(editor_, EL_PROMPT, prompt_of);
-  el_set(editor_, EL_HIST, history, history_);
+  el_wset(editor_, EL_HIST, history_w, history_);
   el_set(editor_, EL_GETCFN, read_typed_char);
   // Wide names: libedit keeps them as given, where it would copy narrow ones and never free them.
   el_wset(editor_, EL_ADDFN, L"molvane-complete", L"complete the word", complete_key);
@@ -125,7 +205,7 @@ line_editor::line_editor() {
 line_editor::~line_editor() {
   hold_prompts(false);
   el_end(editor_);
-  history_end(history_);
+  history_wend(history_);
 }
 
 void line_editor::session_started(const Molvane::chemical_list& chemicals,
@@ -142,8 +222,8 @@ std::vector<std::string> line_editor::candidates(const std::string& line_before,
 
 unsigned char line_editor::complete() {
   // The line is asked for on every Tab: libedit moves its buffer as the line grows.
-  const LineInfo* line = el_line(editor_);
-  const std::string before(line->buffer, line->cursor);
+  const LineInfoW* line = el_wline(editor_);
+  const std::string before = typed_bytes({line->buffer, line->cursor});
   const std::size_t word_start = before.find_last_of(" \t\n") + 1;
   const std::string line_before = before.substr(0, word_start);
   const std::string partial = before.substr(word_start);
@@ -159,10 +239,11 @@ unsigned char line_editor::complete() {
   if (found.size() == 1 && blank_after(awaited_word(), line_before, common)) added += ' ';
   if (!added.empty()) {
     last_unfinished_.clear();
-    return el_insertstr(editor_, added.c_str()) == 0 ? CC_REFRESH : CC_REFRESH_BEEP;
+    return el_winsertstr(editor_, typed_characters(added).c_str()) == 0 ? CC_REFRESH
+                                                                        : CC_REFRESH_BEEP;
   }
   if (found.size() == 1) return CC_REFRESH;
-  std::string unfinished(line->buffer, line->lastchar);
+  std::string unfinished = typed_bytes({line->buffer, line->lastchar});
   unfinished += '\n' + std::to_string(before.size());
   if (unfinished != last_unfinished_) {
     last_unfinished_ = unfinished;
@@ -207,26 +288,25 @@ bool line_editor::next_line(std::string& line) {
   prompt_ = prompts_.next(take_held_prompt(), awaited_word());
   el_resize(editor_);
   for (;;) {
-    struct sigaction on_interrupt {};
-    struct sigaction saved {};
-    on_interrupt.sa_handler = note_interrupt;
-    sigemptyset(&on_interrupt.sa_mask);
-    interrupted = 0;
-    sigaction(SIGINT, nullptr, &saved);
-    // A program started with Ctrl-C ignored keeps ignoring it.
-    if (saved.sa_handler != SIG_IGN) sigaction(SIGINT, &on_interrupt, nullptr);
     int length = 0;
-    errno = 0;
-    const char* typed = el_gets(editor_, &length);
-    const int error = errno;
-    sigaction(SIGINT, &saved, nullptr);
-    if (typed != nullptr && length > 0) {
-      line.assign(typed, static_cast<std::size_t>(length));
-      if (line.back() == '\n') line.pop_back();
-      remember(line);
+    const wchar_t* characters = nullptr;
+    int error = 0;
+    bool interrupted_now = false;
+    {
+      const reading_signals noted;
+      errno = 0;
+      characters = el_wgets(editor_, &length);
+      error = errno;
+      interrupted_now = interrupted != 0;
+    }
+    if (characters != nullptr && length > 0) {
+      std::wstring typed_line(characters, static_cast<std::size_t>(length));
+      if (typed_line.back() == L'\n') typed_line.pop_back();
+      remember(typed_line);
+      line = typed_bytes(typed_line);
       return true;
     }
-    if (interrupted != 0) {
+    if (interrupted_now) {
       discard_line();
       continue;
     }
@@ -244,17 +324,19 @@ bool line_editor::next_line(std::string& line) {
 }
 
 void line_editor::discard_line() {
+  // A character begun and not finished is discarded with the line.
+  typed = typed_decoder();
   // What follows the cursor is shown again so that ^C ends the line as it was typed.
-  const LineInfo* typed = el_line(editor_);
-  const std::string rest(typed->cursor, typed->lastchar);
+  const LineInfoW* shown = el_wline(editor_);
+  const std::string rest = typed_bytes({shown->cursor, shown->lastchar});
   std::fputs((rest + "^C\n").c_str(), stdout);
   std::fflush(stdout);
 }
 
-void line_editor::remember(const std::string& line) {
+void line_editor::remember(const std::wstring& line) {
   if (line.empty()) return;
-  HistEvent event;
-  history(history_, &event, H_ENTER, line.c_str());
+  HistEventW event;
+  history_w(history_, &event, H_ENTER, line.c_str());
 }
 
 void line_editor::write_hint(const std::string& hint) const {

@@ -46,14 +46,14 @@ class line_editor : public line_input, public session_observer {
 
  private:
   // Adds a non-empty line to the history, unless it repeats the one before.
-  void remember(const std::string& line);
+  void remember(const std::wstring& line);
   // Ends the screen line of an input discarded by Ctrl-C.
   void discard_line();
   // Lists candidates below the line being edited.
   void list(const std::vector<std::string>& candidates);
 
   EditLine* editor_;
-  History* history_;
+  HistoryW* history_;
   std::string prompt_;
   line_prompts prompts_;
   // The line and cursor of the last Tab that could add nothing: a second one lists.

@@ -13,19 +13,20 @@
 #include "session_observers.h"
 
 int main(int argc, char** argv) {
+  const bool explain = molvane::parse_command_line(argc, argv).explain;
   std::unique_ptr<molvane::line_editor> editor;
   std::unique_ptr<molvane::command_guide> guide;
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
     editor = std::make_unique<molvane::line_editor>();
     if (editor->shows_hints()) {
       guide = std::make_unique<molvane::command_guide>(
-          [&editor](const std::string& hint) { editor->write_hint(hint); });
+          [&editor](const std::string& hint) { editor->write_hint(hint); }, explain);
     }
   }
   molvane::explainer explainer;
   molvane::session_observers observers;
   observers.add(editor.get());
-  if (molvane::parse_command_line(argc, argv).explain) observers.add(&explainer);
+  if (explain) observers.add(&explainer);
   observers.add(guide.get());
   molvane::watch_words(guide.get());
   molvane::front_end front;

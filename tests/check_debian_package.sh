@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build folder and fails on any error or warning lintian finds
-# in it, pedantic tags included; overridden tags are ones the package explains.
+# in it, pedantic tags included; overridden tags are ones the package explains. Where the page is
+# built, checks that the package installs it and that the web zip holds what it should.
 #   check_debian_package.sh BUILD_DIR
 set -u
 build_dir=$1
@@ -26,3 +27,29 @@ if [ "$status" -ne 0 ] || grep -q '^[EW]: ' "$work/findings"; then
   exit 1
 fi
 echo "ok: lintian finds no error or warning"
+
+# With the page built beside the program, the package installs it, and the web zip holds the
+# page, the table and the examples, and nothing else.
+page="$build_dir/page/molvane.html"
+if [ ! -f "$page" ]; then
+  echo "the page is not built here: no page to look for"
+  exit 0
+fi
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/molvane/molvane.html >"$work/packaged.html" ||
+  { echo "FAIL: the package lacks /usr/share/molvane/molvane.html"; exit 1; }
+cmp -s "$page" "$work/packaged.html" || { echo "FAIL: the packaged page is not the built one"; exit 1; }
+echo "ok: the package installs the page"
+(cd "$build_dir" && cpack -G ZIP -B "$work" >"$work/cpack-zip.log" 2>&1) ||
+  { cat "$work/cpack-zip.log"; echo "FAIL: cpack -G ZIP failed"; exit 1; }
+zip=$(ls "$work"/molvane-*-web.zip) || { echo "FAIL: no molvane-<version>-web.zip"; exit 1; }
+(cd "$work" && cmake -E tar tf "$zip") | grep -v '/$' | sort >"$work/zipped"
+top=$(basename "$zip" .zip)
+{
+  echo "$top/elements.csv"
+  for example in "$(dirname "$0")"/../examples/*.txt; do echo "$top/examples/$(basename "$example")"; done
+  echo "$top/molvane.html"
+} | sort >"$work/expected"
+diff "$work/expected" "$work/zipped" || { echo "FAIL: $(basename "$zip") holds other files"; exit 1; }
+mkdir "$work/unzipped" && (cd "$work/unzipped" && cmake -E tar xf "$zip")
+cmp -s "$page" "$work/unzipped/$top/molvane.html" || { echo "FAIL: the zipped page is not the built one"; exit 1; }
+echo "ok: $(basename "$zip") holds the page, the table and the examples"

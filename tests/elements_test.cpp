@@ -196,7 +196,9 @@ TEST_F(loader_test, EmptyTableIsWarnedAboutOnce) {
       {"a link to a device", [] { std::filesystem::create_symlink("/dev/zero", "elements.csv"); },
        "molvane: warning: cannot read elements.csv: not a regular file" + consequence},
       {"a dangling link", [] { std::filesystem::create_symlink("nowhere.csv", "elements.csv"); },
-       "molvane: warning: cannot read elements.csv: No such file or directory" + consequence},
+       "molvane: warning: cannot read elements.csv: a symbolic link whose target is missing "
+       "(nowhere.csv)" +
+           consequence},
       {"a header only", [] { std::ofstream("elements.csv") << kHeader; },
        "molvane: warning: elements.csv has no element rows" + consequence},
       {"rows that are all filtered out",

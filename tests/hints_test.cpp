@@ -32,10 +32,12 @@ Molvane::element_map hint_table() {
 class hints_test : public console_test {
  protected:
   // The hints the commands typed earn, run as the main loop runs them on the list and table given.
+  // outcome_explained: as beside an explainer.
   std::vector<std::string> hints_for(const std::vector<entry>& listed, const std::string& typed,
-                                     Molvane::element_map elements = hint_table()) {
+                                     Molvane::element_map elements = hint_table(),
+                                     bool outcome_explained = false) {
     std::vector<std::string> shown;
-    command_guide guide([&](const std::string& hint) { shown.push_back(hint); });
+    command_guide guide([&](const std::string& hint) { shown.push_back(hint); }, outcome_explained);
     Molvane::chemical_list chemicals = make_list(listed);
     simulator.observer = &guide;
     watch_words(&guide);
@@ -142,6 +144,13 @@ TEST_F(hints_test, ExplainsWhatPassedWithoutAWordAndNeverMisleads) {
   }
   // Without a table every formula recognises nothing, as the start-up warning said already.
   EXPECT_EQ(hints_for({}, "input nacl 1", Molvane::element_map{}), std::vector<std::string>{});
+}
+
+TEST_F(hints_test, LeaveWhenTheStoredTargetFormedToAnExplainer) {
+  const std::vector<entry> salt = {{"Na", 2, 0.93}, {"Cl", 2, 3.16}};
+  EXPECT_EQ(hints_for(salt, "react NaCl Na Cl end", hint_table(), true),
+            std::vector<std::string>{
+                "hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end"});
 }
 
 TEST_F(hints_test, AHintThatCannotBeShownIsLeftUnsaid) {

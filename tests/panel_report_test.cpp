@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "explainer.h"
+#include "session_observers.h"
 #include "test_support.h"
 
 namespace molvane::testing {
@@ -78,6 +80,78 @@ TEST_F(panel_report_test, ListChangesKeepThePanelsRowsEqualToShow) {
     if (c.last_changed) {
       EXPECT_EQ(change.changed.size(), *c.last_changed);
     }
+  }
+}
+
+// The JSON strings that follow "name": in json, in order, unescaped (the sessions below need only
+// \" and \\ undone); empty ones left out.
+std::vector<std::string> strings_named(const std::string& json, const std::string& name) {
+  std::vector<std::string> found;
+  const std::string key = "\"" + name + "\":\"";
+  for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+    std::string text;
+    for (at += key.size(); json[at] != '"'; ++at) {
+      if (json[at] == '\\') ++at;
+      text += json[at];
+    }
+    if (!text.empty()) found.push_back(text);
+  }
+  return found;
+}
+
+// The lines a reaction report tells: its formations' items and its outcome's parts.
+std::string told_lines;
+void tell_lines(const char* kind, const std::string& json) {
+  if (std::string(kind) != "reaction") return;
+  std::vector<std::string> lines = strings_named(json, "item");
+  for (const char* part : {"outcome", "storedTarget", "back", "dropped"}) {
+    for (const std::string& line : strings_named(json, part)) lines.push_back(line);
+  }
+  for (const std::string& line : lines) told_lines += line + '\n';
+}
+
+// The panel tells every reaction in the explainer's words: each kept formation's item, then the
+// outcome's parts, are the lines --explain writes, so the page and the terminal cannot drift apart.
+TEST_F(panel_report_test, ReactionsAreToldInTheExplainersWords) {
+  const std::vector<std::string> sessions = {
+      // Salt written as NaCl: its stored form formed at formation 1, the target missed.
+      "input Na 2 input Cl 2 react NaCl Na Cl end",
+      "input Na 2 input Cl 2 input He 1 react ClNa Na Cl end",
+      "input H 4 input O 2 react H2O H O end react H2O H2O end",
+      // Covalent pairs passed over because their product is listed already.
+      "input C 1 input S 1 input CS 1 input I 1 react CI C S CS I end",
+      // Nothing named: the list goes back to empty.
+      "input H 2 input O 1 react H2 end",
+  };
+  const Molvane::element_map elements = make_elements({{"H", 2.2},
+                                                       {"O", 3.44},
+                                                       {"Na", 0.93},
+                                                       {"Cl", 3.16},
+                                                       {"C", 2.55},
+                                                       {"S", 2.58},
+                                                       {"I", 2.58},
+                                                       {"He", 0}});
+  for (const std::string& session : sessions) {
+    SCOPED_TRACE(session);
+    simulator = Molvane();
+    forget_errors();
+    told_lines.clear();
+    panel_report report(tell_lines);
+    explainer explain;
+    session_observers both;
+    both.add(&report);
+    both.add(&explain);
+    simulator.observer = both.combined();
+    Molvane::chemical_list list;
+    Molvane::element_map table = elements;
+    bool quit = false;
+    feed(session);
+    for (std::string word; read_word(word, word_kind::command);) {
+      simulator.process_menu_choice(list, word, quit, table);
+      both.command_done(list);
+    }
+    EXPECT_NE(told_lines, "");
+    EXPECT_EQ(told_lines, printed_errors());
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -55,6 +56,23 @@ class console_test : public ::testing::Test {
   std::streambuf* saved_in_ = nullptr;
   std::streambuf* saved_out_ = nullptr;
   std::streambuf* saved_err_ = nullptr;
+};
+
+// Sets LC_CTYPE for as long as it lives.
+class ctype_locale {
+ public:
+  explicit ctype_locale(const char* name) : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+    set_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~ctype_locale() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  ctype_locale(const ctype_locale&) = delete;
+  ctype_locale& operator=(const ctype_locale&) = delete;
+  // Whether the locale was there to be set.
+  bool set() const { return set_; }
+
+ private:
+  std::string saved_;
+  bool set_ = false;
 };
 
 // One entry as tests write it: formula, count, electronegativity.

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "explanation.h"
+#include "number_text.h"
+
 namespace molvane {
 
 namespace {
@@ -27,8 +30,14 @@ void field(std::string& json, const char* name, bool value) {
   field(json, name, std::string(value ? "true" : "false"));
 }
 
+// An electronegativity as a number, "x", and as the guide writes it, "xText".
+void value_fields(std::string& json, double x) {
+  field(json, "x", json_number(x));
+  field(json, "xText", json_string(value_text(x)));
+}
+
 // The first kShownPlaces entries of a reaction's list, emptied ones included, and its size:
-// {"size":N,"entries":[{"name":...,"x":...,"count":...},...]}.
+// {"size":N,"entries":[{"name":...,"x":...,"xText":...,"count":...},...]}.
 std::string list_json(const Molvane::chemical_list& chemicals, std::size_t shown) {
   std::string json = "{";
   field(json, "size", static_cast<long long>(chemicals.size()));
@@ -39,7 +48,7 @@ std::string list_json(const Molvane::chemical_list& chemicals, std::size_t shown
     if (listed++ > 0) json += ',';
     json += '{';
     field(json, "name", json_string(c.name));
-    field(json, "x", json_number(c.electronegativity));
+    value_fields(json, c.electronegativity);
     field(json, "count", static_cast<long long>(c.count));
     json += '}';
   }
@@ -59,35 +68,37 @@ std::string entry_json(const panel_report::kept_entry& e, const char* changed) {
   std::string json = "{";
   field(json, "place", static_cast<long long>(e.place));
   field(json, "name", json_string(e.name));
-  field(json, "x", json_number(e.electronegativity));
+  value_fields(json, e.electronegativity);
   field(json, "before", static_cast<long long>(e.count_before));
   field(json, "after", static_cast<long long>(e.count_after));
   field(json, changed, e.emptied_or_new);
   return json + "}";
 }
 
-std::string step_json(const panel_report::kept_step& step) {
+formation_entry as_entry(const panel_report::kept_entry& e) {
+  return {e.name, e.electronegativity, e.place, e.count_before, e.count_after, e.emptied_or_new};
+}
+
+// A kept formation with the guide's words for it: its line, the pairs passed over and the item
+// --explain writes ("3. H (2.20) + ...  ★ target; passed over ..."), and whether it formed the
+// target.
+std::string step_json(const panel_report::kept_step& step, const reaction_story& story) {
+  const formation told{
+      step.pass,       as_entry(step.first), as_entry(step.partner), as_entry(step.product),
+      step.difference, step.passed_over,     step.passed_over_count};
+  const bool target = story.forms_target(told);
   std::string json = "{";
   field(json, "n", step.n);
   field(json, "pass", json_string(step.pass));
   field(json, "d", json_number(step.difference));
+  field(json, "dText", json_string(difference_text(step.difference)));
+  field(json, "target", target);
+  field(json, "line", json_string(formation_line(told)));
+  field(json, "passed", json_string(passed_over_line(told)));
+  field(json, "item", json_string(formation_item(step.n, told, target)));
   field(json, "first", entry_json(step.first, "emptied"));
   field(json, "partner", entry_json(step.partner, "emptied"));
   field(json, "product", entry_json(step.product, "new"));
-  std::string passed = "{";
-  field(passed, "count", static_cast<long long>(step.passed_over_count));
-  passed += ",\"pairs\":[";
-  for (std::size_t i = 0; i < step.passed_over.size(); ++i) {
-    const passed_over_pair& pair = step.passed_over[i];
-    if (i > 0) passed += ',';
-    passed += '{';
-    field(passed, "first", json_string(pair.first));
-    field(passed, "partner", json_string(pair.partner));
-    field(passed, "product", json_string(pair.product));
-    field(passed, "d", json_number(pair.difference));
-    passed += '}';
-  }
-  field(json, "passedOver", passed + "]}");
   return json + "}";
 }
 
@@ -163,15 +174,14 @@ void panel_report::command_done(const Molvane::chemical_list& chemicals) {
     field(json, "at", static_cast<long long>(change.changed[i]));
     field(json, "name", json_string(row.name));
     field(json, "count", static_cast<long long>(row.count));
-    field(json, "x", json_number(row.electronegativity));
+    value_fields(json, row.electronegativity);
     json += '}';
   }
   send_("list", json + "]}");
 }
 
 void panel_report::reaction_started(const std::string& target) {
-  target_ = target;
-  total_ = 0;
+  story_.started(target);
   start_list_ = "{\"size\":0,\"entries\":[]}";
   first_steps_.clear();
   next_last_ = 0;
@@ -180,10 +190,11 @@ void panel_report::reaction_started(const std::string& target) {
 
 void panel_report::reaction_list_built(const Molvane::chemical_list& working) {
   start_list_ = list_json(working, kShownPlaces);
+  story_.list_built(working);
 }
 
 void panel_report::formed(const formation& step) {
-  ++total_;
+  const long long n = story_.formed(step);
   kept_step* kept;
   if (first_steps_.size() < kKeptSteps) {
     kept = &first_steps_.emplace_back();
@@ -193,7 +204,7 @@ void panel_report::formed(const formation& step) {
     kept = &last_steps_[next_last_];
     next_last_ = (next_last_ + 1) % kKeptSteps;
   }
-  kept->n = total_;
+  kept->n = n;
   kept->pass = step.pass;
   keep(kept->first, step.first);
   keep(kept->partner, step.partner);
@@ -204,15 +215,16 @@ void panel_report::formed(const formation& step) {
 }
 
 void panel_report::reaction_ended(const reaction_outcome& outcome) {
+  story_.ended(outcome);
   std::string json = "{";
-  field(json, "target", json_string(target_));
+  field(json, "target", json_string(story_.target()));
   field(json, "reached", outcome.reached);
-  field(json, "total", total_);
+  field(json, "total", story_.formations());
   json += ",\"steps\":[";
   bool first = true;
   auto append = [&](const kept_step& step) {
     if (!first) json += ',';
-    json += step_json(step);
+    json += step_json(step, story_);
     first = false;
   };
   for (const kept_step& step : first_steps_) append(step);
@@ -222,14 +234,13 @@ void panel_report::reaction_ended(const reaction_outcome& outcome) {
   json += ']';
   field(json, "start", start_list_);
   field(json, "end", list_json(outcome.searched, kShownPlaces));
-  std::string dropped = "{";
-  field(dropped, "count", static_cast<long long>(outcome.dropped.size()));
-  dropped += ",\"names\":[";
-  for (std::size_t i = 0; i < outcome.dropped.size() && i < kDroppedNamed; ++i) {
-    if (i > 0) dropped += ',';
-    dropped += json_string(outcome.dropped[i]);
-  }
-  field(json, "dropped", dropped + "]}");
+  const outcome_texts told = story_.told();
+  std::string texts = "{";
+  field(texts, "outcome", json_string(told.outcome));
+  field(texts, "storedTarget", json_string(told.stored_target));
+  field(texts, "back", json_string(told.back));
+  field(texts, "dropped", json_string(told.dropped));
+  field(json, "told", texts + "}");
   send_("reaction", json + "}");
 }
 

@@ -1,6 +1,6 @@
 // What the page's panel is told, as JSON texts: the list after every command, and each reaction
-// with the numbers behind every formation. It needs no browser, so it builds and is fuzzed
-// natively.
+// with the numbers behind every formation and the guide's words for it (each value, formation and
+// the outcome as --explain writes them). It needs no browser, so it builds and is fuzzed natively.
 #ifndef MOLVANE_WEB_PANEL_REPORT_H_
 #define MOLVANE_WEB_PANEL_REPORT_H_
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chemicals.h"
+#include "reaction_story.h"
 
 namespace molvane {
 
@@ -57,8 +58,6 @@ class panel_report : public session_observer {
   static constexpr std::size_t kShownPlaces = 200;
   // Formations kept from the start and from the end of a reaction.
   static constexpr std::size_t kKeptSteps = 100;
-  // Dropped names the report gives, ahead of their total.
-  static constexpr std::size_t kDroppedNamed = 20;
 
   // One entry a kept formation touched.
   struct kept_entry {
@@ -85,8 +84,7 @@ class panel_report : public session_observer {
   sender send_;
   std::vector<list_row> rows_;
   std::size_t named_ = 0;
-  std::string target_;
-  long long total_ = 0;
+  reaction_story story_;
   // The reaction's list when built, as JSON.
   std::string start_list_;
   std::vector<kept_step> first_steps_;

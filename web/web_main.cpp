@@ -1,32 +1,49 @@
 // The program in a browser tab: the same core and main loop, with standard input taken from the
-// page's input line, standard output and standard error handed to the page, and the list and each
-// reaction's formations reported to the page's panel.
+// page's input line, standard output and standard error handed to the page, the list and each
+// reaction's formations reported to the page's panel, and the guide's hints and prompts shown
+// beside the console, as at a terminal.
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app.h"
 #include "chemicals.h"
+#include "command_guide.h"
 #include "console.h"
 #include "panel_report.h"
+#include "prompts.h"
+#include "session_observers.h"
 
-// The page side, in the page's script: the next line the user enters (null when the input is
-// closed), the bytes the program writes, the panel's data, and whether the page still wants this
-// run (a restart abandons it) and its reports. Their bodies are JavaScript.
+// The page side, in the page's script: the next line the user enters, given what the rest of a
+// command waits for (null when the input is closed; its UTF-8 bytes and their number, so that a
+// NUL in it is kept), the bytes the program writes, the panel's data, a hint, the line that held
+// the last command word, and whether the page still wants this run (a restart abandons it) and
+// its reports. Their bodies are JavaScript.
 // clang-format off
-EM_ASYNC_JS(char*, page_next_line, (), {
-  const line = await Module.molvaneNextLine();
+EM_ASYNC_JS(char*, page_next_line, (const char* awaited, int* size), {
+  const line = await Module.molvaneNextLine(UTF8ToString(awaited));
   if (line === null) return 0;
-  return allocateUTF8(line);
+  const bytes = new TextEncoder().encode(line);
+  const copy = _malloc(Math.max(1, bytes.length));
+  HEAPU8.set(bytes, copy);
+  HEAP32[size >> 2] = bytes.length;
+  return copy;
 });
 EM_JS(void, page_write, (int stream, const char* data, int size), {
   Module.molvaneWrite(stream, HEAPU8.slice(data, data + size));
 });
 EM_JS(void, page_panel, (const char* kind, const char* json), {
   Module.molvanePanel(UTF8ToString(kind), JSON.parse(UTF8ToString(json)));
+});
+EM_JS(void, page_hint, (const char* hint, int size), {
+  Module.molvaneHint(new TextDecoder().decode(HEAPU8.subarray(hint, hint + size)));
+});
+EM_JS(void, page_command_line, (int line), {
+  Module.molvaneCommandLine(line);
 });
 EM_JS(int, page_abandoned, (), {
   return Module.molvaneAbandoned() ? 1 : 0;
@@ -103,24 +120,54 @@ class page_output : public std::streambuf {
 };
 
 // Standard input: each line is the next one entered in the page, waited for without blocking the
-// page (Asyncify). The output so far goes to the page first, so the prompt shows.
+// page (Asyncify). The output so far goes to the page first, so the prompt shows; the page is told
+// what the rest of a command waits for ("react: more names, or end"), as a terminal's prompt says.
 class page_input : public molvane::line_input {
  public:
   explicit page_input(page_output& output) : output_(output) {}
 
+  // Lines handed to the program so far.
+  int lines_read() const { return lines_read_; }
+
  protected:
   bool next_line(std::string& line) override {
     output_.hand_on();
-    char* entered = page_next_line();
+    std::string_view awaited = molvane::continuation_prompt(molvane::awaited_word());
+    // The page shows it beside its input line, not as a prompt to type after.
+    if (awaited.ends_with("> ")) awaited.remove_suffix(2);
+    int size = 0;
+    char* entered = page_next_line(std::string(awaited).c_str(), &size);
     output_.turn_taken();
     if (entered == nullptr) return false;
-    line = entered;
+    line.assign(entered, static_cast<std::size_t>(size));
     std::free(entered);
+    ++lines_read_;
     return true;
   }
 
  private:
   page_output& output_;
+  int lines_read_ = 0;
+};
+
+// Hands every word read to the guide, and tells the page which line held the last command word:
+// Undo takes the session back to before that line.
+class page_words : public molvane::word_watcher {
+ public:
+  page_words(const page_input& input, molvane::word_watcher& guide)
+      : input_(input), guide_(guide) {}
+
+  void word_read(molvane::word_kind kind, const std::string& word) override {
+    guide_.word_read(kind, word);
+    if (kind != molvane::word_kind::command || input_.lines_read() == told_line_) return;
+    told_line_ = input_.lines_read();
+    page_command_line(told_line_);
+  }
+
+ private:
+  const page_input& input_;
+  molvane::word_watcher& guide_;
+  int told_line_ = 0;
 };
 
 // The panel's reports go to the page's script.
@@ -135,12 +182,23 @@ int main(int argc, char** argv) {
   page_output errors(2, &output);
   page_input input(output);
   molvane::panel_report panel(send_to_panel);
+  // A hint follows the command's output on the page, as stderr's lines do.
+  molvane::command_guide guide([&errors](const std::string& hint) {
+    errors.hand_on();
+    page_hint(hint.data(), static_cast<int>(hint.size()));
+  });
+  page_words words(input, guide);
+  molvane::watch_words(&words);
+  molvane::session_observers observers;
+  if (page_follows_run()) observers.add(&panel);
+  observers.add(&guide);
   molvane::front_end front;
   front.input = &input;
   front.output = &output;
   front.errors = &errors;
-  if (page_follows_run()) front.observer = &panel;
+  front.observer = observers.combined();
   const int status = molvane::run_program(argc, argv, front);
+  molvane::watch_words(nullptr);
   errors.hand_on();
   // A main resumed after waiting for the page does not end the runtime by returning; this does,
   // and tells the page the status.

@@ -81,25 +81,67 @@ install_into() {
     [ -f "$1/$installed" ] || fail "missing $installed"
   done
 }
+# The state letter of a process (R running, S asleep, T stopped, Z ended); empty once reaped.
+process_state() { sed -E 's/^.*\) ([A-Za-z]).*$/\1/' "/proc/$1/stat" 2>/dev/null; }
+# Waits (at most 60 s) until the process is in one of the states, five looks in a row 0.05 s
+# apart; false if it ends first.
+reaches_state() {
+  local pid=$1 states=$2 seen=0
+  for _ in $(seq 1200); do
+    case "$(process_state "$pid")" in
+      [$states]) seen=$((seen + 1)) ;;
+      "" | Z) return 1 ;;
+      *) seen=0 ;;
+    esac
+    [ "$seen" -ge 5 ] && return 0
+    sleep 0.05
+  done
+  fail "the program never reached state $states"
+}
+# Whether the process ends within ten seconds.
+ends_soon() {
+  for _ in $(seq 200); do
+    case "$(process_state "$1")" in "" | Z) return 0 ;; esac
+    sleep 0.05
+  done
+  return 1
+}
+# The file ends on a whole line and is a prefix of the uninterrupted run.
+expect_finished_lines() {
+  ends_on_whole_line "$1" || fail "the last line is cut"
+  "$program" -noprompt <"$work/in" 2>/dev/null | head -c "$(stat -c %s "$1")" | cmp -s - "$1" ||
+    fail "the output is not a prefix of the uninterrupted run"
+}
+# A background command starts with SIGINT ignored; the program must get it as a foreground one.
+restore_sigint() {
+  env --default-signal=INT true 2>/dev/null || skip "env cannot restore a signal's default action"
+}
 # ended_by_signal NAME NUMBER: stopped mid-reaction and sent the signal, the program must have
 # handed on every whole line it had finished: a prefix of the uninterrupted run, ending on a whole
 # line and longer than what it had written when stopped. A stop while a full buffer is being
-# handed on leaves nothing more to write (the signal waits for that write), so that attempt is
-# made again; a fast build writing to a file spends much of its time there.
+# handed on to the file leaves nothing more to write (the signal waits for that write), and on a
+# loaded machine the program may finish before the stop comes: either attempt is made again.
+# Progress is read off the output file, which exists before the program starts, and the size at
+# the stop only once the program is seen stopped.
 ended_by_signal() {
   local name=$1 number=$2 attempt stopped pid
   cp "$shipped_elements" .
   million_formations
-  # A background command starts with SIGINT ignored; the program must get it as a foreground one.
-  env --default-signal=INT true 2>/dev/null || skip "env cannot restore a signal's default action"
+  restore_sigint
   for attempt in $(seq 10); do
-    env --default-signal=INT "$program" -noprompt <"$work/in" >"$work/out" 2>"$work/err" &
+    : >"$work/out"
+    env --default-signal=INT "$program" -noprompt <"$work/in" >>"$work/out" 2>"$work/err" &
     pid=$!
-    while [ "$(stat -c %s "$work/out")" -lt 200000 ]; do
-      kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/err")"
+    while [ "$(stat -c %s "$work/out")" -lt 200000 ] && kill -0 "$pid" 2>/dev/null; do
       sleep 0.01
     done
-    kill -STOP "$pid"
+    if ! kill -STOP "$pid" 2>/dev/null || ! reaches_state "$pid" T; then
+      wait "$pid"
+      status=$?
+      expect 0 ""
+      [ "$attempt" -lt 10 ] || fail "the program finished before every stop"
+      continue
+    fi
     stopped=$(stat -c %s "$work/out")
     kill "-$name" "$pid"
     kill -CONT "$pid"
@@ -109,9 +151,40 @@ ended_by_signal() {
     [ "$(stat -c %s "$work/out")" -gt "$stopped" ] && break
     [ "$attempt" -lt 10 ] || fail "nothing was written after the signal (output $stopped bytes)"
   done
-  ends_on_whole_line "$work/out" || fail "the last line is cut"
-  "$program" -noprompt <"$work/in" 2>/dev/null | head -c "$(stat -c %s "$work/out")" |
-    cmp -s - "$work/out" || fail "the output is not a prefix of the uninterrupted run"
+  expect_finished_lines "$work/out"
+}
+# Each ending signal, sent while the program waits for a reader that reads nothing (a full pipe),
+# ends it within seconds with its own status; the reader then finds whole lines.
+ended_while_stdout_stalls() {
+  local name number reader pid signal
+  cp "$shipped_elements" .
+  million_formations
+  restore_sigint
+  for signal in INT:2 TERM:15 HUP:1; do
+    name=${signal%:*}
+    number=${signal#*:}
+    rm -f "$work/pipe" "$work/go"
+    mkfifo "$work/pipe" "$work/go"
+    # Holds the pipe open and reads nothing until a line comes on go.
+    (read -r _ <"$work/go" && exec cat) <"$work/pipe" >"$work/out" &
+    reader=$!
+    env --default-signal=INT "$program" -noprompt <"$work/in" >"$work/pipe" 2>"$work/err" &
+    pid=$!
+    reaches_state "$pid" S || fail "the program ended early: $(cat "$work/err")"
+    kill "-$name" "$pid"
+    if ! ends_soon "$pid"; then
+      kill -KILL "$pid"
+      echo >"$work/go"
+      fail "SIG$name left the program waiting on its stalled output"
+    fi
+    wait "$pid"
+    status=$?
+    echo >"$work/go"
+    wait "$reader"
+    expect $((128 + number)) ""
+    [ -s "$work/out" ] || fail "the reader got nothing"
+    expect_finished_lines "$work/out"
+  done
 }
 # The file ends with a newline.
 ends_on_whole_line() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
@@ -214,6 +287,9 @@ case "$case_name" in
   ended_by_sighup)
     ended_by_signal HUP 1
     ;;
+  ended_while_stdout_stalls)
+    ended_while_stdout_stalls
+    ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
     printf 'input H' >"$work/in"
@@ -236,6 +312,15 @@ case "$case_name" in
     ln -s /dev/zero elements.csv
     expect_table_warning "molvane: warning: cannot read elements.csv: not a regular file$consequence"
     ;;
+  table_a_dangling_link)
+    # The working directory's table is the user's, even a link to nothing: it is reported, and the
+    # installed table is not used in its place.
+    install_into "$work/prefix"
+    program="$work/prefix/bin/molvane"
+    ln -s missing.csv elements.csv
+    expect_table_warning \
+      "molvane: warning: cannot read elements.csv: a symbolic link whose target is missing (missing.csv)$consequence"
+    ;;
   table_header_only)
     printf '"element_name","atomic_symbol","elneg"\n' >elements.csv
     expect_table_warning "molvane: warning: elements.csv has no element rows$consequence"
@@ -257,6 +342,33 @@ case "$case_name" in
     status=$?
     expect 0 "molvane: warning: cannot read elements.csv: Cannot allocate memory$consequence"
     grep -qx 'Na	1' "$work/out" || fail "the session did not run without a table"
+    ;;
+  table_loaded_within_memory_limit)
+    needs_address_space
+    # A table of 200,000 rows loads within some memory limits and not within others; within none
+    # may a table that loaded end the session at its first formula. The least limit at which it
+    # loads is found by halving, each run checked.
+    awk 'BEGIN { print "\"element_name\",\"atomic_symbol\",\"elneg\""
+      for (i = 0; i < 200000; i++) printf "\"E%d\",\"Zq%d\",\"1.5\"\n", i, i }' >elements.csv
+    printf 'input H 1\nshow\n' >"$work/in"
+    # Whether the table loads within the limit (KiB); fails if the session does not run.
+    loads_within() {
+      (ulimit -v "$1" && exec "$program" -noprompt) <"$work/in" >"$work/out" 2>"$work/err"
+      status=$?
+      [ "$status" -eq 0 ] && tail -n 1 "$work/out" | grep -qx 'H	1' ||
+        fail "within $1 KiB the session ended: status $status, $(cat "$work/err")"
+      [ -s "$work/err" ] || return 0
+      expect 0 "molvane: warning: cannot read elements.csv: Cannot allocate memory$consequence"
+      return 1
+    }
+    low=16384
+    high=1048576
+    ! loads_within "$low" || fail "the table loads within $low KiB: too small to test"
+    loads_within "$high" || fail "the table does not load within $high KiB"
+    while [ $((high - low)) -gt 1024 ]; do
+      middle=$(((low + high) / 2))
+      if loads_within "$middle"; then high=$middle; else low=$middle; fi
+    done
     ;;
   installed_from_an_empty_folder)
     install_into "$work/prefix"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Types at the program in a real terminal (tmux) and checks what the screen shows: line editing,
 # history, completion, prompts for the rest of a command, Ctrl-C and Ctrl-D, and the hints on
-# standard error, with the shipped element table unless a case brings its own.
+# standard error (the guidance cases too, which the page's tests type alike), with the shipped
+# element table unless a case brings its own.
 #   run_terminal.sh PROGRAM CASE
 set -u
 program=$(realpath "$1")
@@ -52,6 +53,61 @@ expect_screen() {
   diff <(screen) - >"$work/diff" || { cat "$work/diff"; fail "the screen differs"; }
 }
 
+# The guidance cases, shared with the page's tests: each is typed into a fresh program, a line at
+# a time, and the hints on the screen must be the case's.
+prompt_line='^[a-z][a-z :,]*> ?$'
+# The whole history, wrapped lines joined, trailing blanks dropped.
+history() { t capture-pane -p -J -S - -t molvane | sed 's/ *$//'; }
+run_guidance_case() {
+  if [ "${#rows[@]}" -gt 0 ]; then
+    {
+      echo '"element_name","atomic_symbol","elneg"'
+      printf '"%s","%s","%s"\n' "${rows[@]}"
+    } >"$work/elements.csv"
+  else
+    cp "$root/elements.csv" "$work/"
+  fi
+  t kill-session -t molvane 2>/dev/null
+  t new-session -d -s molvane -x 200 -y 50 "cd '$work' && '$program'; sleep 60"
+  wait_for_last_line '^molvane>$'
+  local line prompts
+  for line in "${typed[@]}"; do
+    prompts=$(history | grep -Ec '^[a-z][a-z :,]*>( |$)')
+    t send-keys -t molvane -l "$line"
+    t send-keys -t molvane Enter
+    for _ in $(seq 100); do
+      [ "$(history | grep -Ec '^[a-z][a-z :,]*>( |$)')" -gt "$prompts" ] &&
+        [[ "$(history | grep . | tail -n 1)" =~ $prompt_line ]] && break
+      sleep 0.1
+    done
+  done
+  diff <(history | grep '^hint: ') <(printf '%s' "$expected") >"$work/diff" ||
+    { cat "$work/diff"; fail "case $case_title: the hints differ"; }
+  echo "ok: case $case_title"
+}
+if [ "$case_name" = guidance_cases ]; then
+  case_title=""
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ "$line" =~ ^case\ (.*)$ ]]; then
+      next_title=${BASH_REMATCH[1]}
+      [ -n "$case_title" ] && run_guidance_case
+      case_title=$next_title
+      rows=()
+      typed=()
+      expected=""
+    elif [[ "$line" =~ ^table\ ([^ ]+)\ ([^ ]+)\ ([^ ]+)$ ]]; then
+      rows+=("${BASH_REMATCH[@]:1}")
+    elif [[ "$line" == "> "* ]]; then
+      typed+=("${line#> }")
+    elif [[ "$line" == "hint: "* ]]; then
+      expected+="$line"$'\n'
+    fi
+  done <"$root/tests/guidance_cases.txt"
+  [ -n "$case_title" ] && run_guidance_case
+  echo "ok: $case_name"
+  exit 0
+fi
+
 # How the program is started, and the screen's last line once it is ready; some cases change them.
 launch="'$program'"
 ready='^molvane>$'
@@ -72,11 +128,25 @@ case "$case_name" in
   typed_non_ascii_is_kept)
     launch="LC_ALL=C.UTF-8 '$program'"
     ;;
-  explain_at_the_terminal)
+  explain_at_the_terminal|explain_says_the_stored_target_once)
     launch="'$program' --explain"
     ;;
   completion_list_escapes_control_bytes)
     printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Title","X\033]2;pwned\007","1.00"\n' >"$work/elements.csv"
+    ;;
+  completion_list_escapes_c1_and_direction_controls)
+    # U+009B is CSI, so "<CSI>31m" turns text red where a terminal obeys C1 controls; U+202E
+    # shows what follows it right to left.
+    printf '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n"Red","Q\302\23331m","1.00"\n"Back","R\342\200\256ab","1.00"\n' >"$work/elements.csv"
+    launch="LC_ALL=C.UTF-8 '$program'"
+    ;;
+  typed_invalid_byte_is_kept)
+    launch="LC_ALL=C.UTF-8 '$program'"
+    ;;
+  ctrl_z_and_fg_draw_the_line_again)
+    # A shell with job control, where the program is started as a person would.
+    launch="HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile -i"
+    ready='^$'
     ;;
 esac
 t new-session -d -s molvane -x 100 -y 40 \
@@ -178,6 +248,41 @@ SCREEN
     screen | grep -Eqx 'H +X\^\[\]2;pwned\^G' || fail "the symbols were not listed escaped"
     [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] ||
       fail "a listed symbol set the terminal's title"
+    ;;
+  completion_list_escapes_c1_and_direction_controls)
+    type_keys '^molvane> input$' 'input ' Tab Tab
+    screen | grep -Eqx 'H +Q<U\+009B>31m +R<U\+202E>ab' || fail "the symbols were not listed escaped"
+    ;;
+  typed_invalid_byte_is_kept)
+    # 0xE9 is no character in UTF-8: it reaches the program as typed, and so does the C after it.
+    t send-keys -t molvane -l 'input Na'
+    t send-keys -t molvane -H e9
+    t send-keys -t molvane -l 'Cl 1'
+    type_keys '^molvane>$' Enter
+    screen | grep -q '^intpu> add_chem(ClNa' || fail "NaCl lost a letter"
+    type_keys '^molvane>$' 'remove ClNa' Enter
+    screen | tail -n 2 | head -n 1 | grep -qx 'chemcial not found...' ||
+      fail "the byte typed was not kept in the name"
+    t send-keys -t molvane -l 'remove ClNa'
+    t send-keys -t molvane -H e9
+    type_keys '^molvane>$' Enter 'show' Enter
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "the name with its byte was not removed"
+    ;;
+  ctrl_z_and_fg_draw_the_line_again)
+    t send-keys -t molvane -l "'$program'"
+    type_keys '^molvane>$' Enter
+    type_keys '^molvane>$' 'input NaCl 1' Enter
+    type_keys '^molvane> remove Cl$' 'remove Cl'
+    t send-keys -t molvane C-z
+    wait_for_anywhere 'Stopped'
+    t send-keys -t molvane 'fg' Enter
+    # The prompt and the line typed so far are drawn again, and the editor's keys work again.
+    wait_for_last_line '^molvane> remove Cl$'
+    type_keys '^molvane> remove ClNa ?$' Tab
+    type_keys '^molvane>$' Enter 'show' Enter
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "ClNa was not removed"
     ;;
   remove_asks_for_its_name)
     type_keys '^remove: name>$' 'remove' Enter
@@ -298,6 +403,14 @@ SCREEN
       '2. H (2.20) + HO (5.64): d = 3.44, ionic (d > 2.0) → H2O (2.20)  ★ target' \
       'Target H2O reached after 2 formations.') ||
       fail "the reaction was not explained"
+    ;;
+  explain_says_the_stored_target_once)
+    # The explanation says when ClNa formed; the hints leave that to it.
+    type_keys '^molvane>$' 'input Na 2 input Cl 2 react NaCl Na Cl end' Enter
+    screen | grep -c 'was formed at formation 1' | grep -qx 1 ||
+      fail "the stored target's formation was not said once"
+    screen | grep -qx 'hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end' ||
+      fail "the stored-form hint is missing"
     ;;
   *)
     fail "unknown case $case_name"

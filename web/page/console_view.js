@@ -1,7 +1,10 @@
-// The console: the program's output and the echoed input as coloured text, at most
-// SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out only
-// when they are in view. Output is drawn at most once per frame, and only what the scrollback can
-// show is ever built: what would scroll out before being drawn is dropped and counted.
+// The console: the program's output, the echoed input and the guide's hints as coloured text, at
+// most SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out
+// only when they are in view; a divider between two sessions, the last one's output below it. Output is drawn at most once per frame, and only what the scrollback can
+// show is ever built: what would scroll out before being drawn is dropped and counted. Above it a
+// notice (showNotice) says what the page could not do and offers what to do instead; below it the
+// status and, while a session is being typed, its Stop button (replayControls).
+// Uses: stopFeed (program.js), called by the Stop button. Everything else here stands alone.
 const SCROLLBACK_LINES = 20000;
 const LINES_PER_BLOCK = 100;
 // A hidden tab gets no animation frames; it draws on this timer instead.
@@ -15,6 +18,8 @@ const consoleNote = document.getElementById("console-note");
 const lineInput = document.getElementById("line");
 const statusText = document.getElementById("status");
 const announcer = document.getElementById("announcer");
+const notice = document.getElementById("notice");
+const stopButton = document.getElementById("stop-replay");
 
 let pendingSegments = [];  // {kind, text} waiting to be drawn
 let pendingChars = 0;
@@ -24,6 +29,7 @@ let hiddenLines = 0;  // lines dropped before being drawn or scrolled out of the
 let lastBlock = null;  // the block the next output goes to; .newlines counts its line ends
 let shownNewlines = 0;
 let following = true;  // whether the console keeps the newest line in view
+let sessionStart = null;  // the divider above the current session's output, null for none
 let frameRequest = 0;
 let drawTimer = 0;
 
@@ -85,6 +91,7 @@ function draw() {
     const first = transcript.firstElementChild;
     shownNewlines -= first.newlines;
     hiddenLines += first.newlines;
+    keepNewest.unobserve(first);
     first.remove();
   }
   consoleNote.hidden = hiddenLines === 0;
@@ -101,6 +108,7 @@ function addText(kind, text) {
       lastBlock.className = "block";
       lastBlock.newlines = 0;
       transcript.appendChild(lastBlock);
+      keepNewest.observe(lastBlock);
     }
     let end = -1;
     let newlines = 0;
@@ -126,31 +134,118 @@ function addText(kind, text) {
 }
 
 function clearBlocks() {
+  for (const block of transcript.children) keepNewest.unobserve(block);
   transcript.replaceChildren();
   lastBlock = null;
   shownNewlines = 0;
 }
 
-// The console follows new output while the user keeps it scrolled to the bottom.
+// The console follows new output while the user keeps it scrolled to the bottom. A change of its
+// size (a resize, a phone turned), or of its blocks' (laid out again at the new width, or only
+// once in view), scrolls it too, so that is no sign of the user's wish; the console keeps
+// following, and goes back to its newest line, whatever the change did.
+let consoleSize = "";
+const sizeOf = (box) => `${box.clientWidth}x${box.clientHeight}`;
 transcript.addEventListener("scroll", () => {
+  if (sizeOf(transcript) !== consoleSize) return;
   following = transcript.scrollTop + transcript.clientHeight >= transcript.scrollHeight - 4;
 });
+const keepNewest = new ResizeObserver(() => {
+  consoleSize = sizeOf(transcript);
+  if (following) transcript.scrollTop = transcript.scrollHeight;
+});
+keepNewest.observe(transcript);
 
 // Empties the console for a new run.
 function clearConsole() {
+  dropPending();
+  hiddenLines = 0;
+  clearBlocks();
+  sessionStart = null;
+  consoleNote.hidden = true;
+  following = true;
+}
+function dropPending() {
   pendingSegments = [];
   pendingChars = 0;
   cutAt = PENDING_CUT_CHARS;
   replaceShown = false;
-  hiddenLines = 0;
-  clearBlocks();
-  consoleNote.hidden = true;
+}
+
+// Keeps what the console shows and draws a divider (a line of text) under it; the next run's
+// output goes below.
+function divideConsole(text) {
+  draw();
+  const divider = document.createElement("div");
+  divider.className = "divider";
+  divider.textContent = text + "\n";
+  divider.newlines = 1;
+  shownNewlines += 1;
+  transcript.appendChild(divider);
+  lastBlock = null;
+  sessionStart = divider;
+  following = true;
+  transcript.scrollTop = transcript.scrollHeight;
+}
+
+// Empties the console below the current session's divider, or all of it when there is none (or
+// it has scrolled out of the scrollback).
+function clearSession() {
+  if (sessionStart === null || !sessionStart.isConnected) {
+    clearConsole();
+    return;
+  }
+  dropPending();
+  while (sessionStart.nextElementSibling !== null) {
+    const block = sessionStart.nextElementSibling;
+    shownNewlines -= block.newlines;
+    keepNewest.unobserve(block);
+    block.remove();
+  }
+  lastBlock = null;
   following = true;
 }
 
 function setStatus(text) {
   statusText.textContent = text;
 }
+
+// Says something in the notice above the console, with buttons ([label, action] pairs) for what
+// to do about it; a button's action also closes the notice.
+function showNotice(text, actions = []) {
+  document.getElementById("notice-text").textContent = text;
+  const buttons = actions.map(([label, action]) => {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = label;
+    button.addEventListener("click", () => {
+      hideNotice();
+      action();
+    });
+    return button;
+  });
+  const close = document.createElement("button");
+  close.type = "button";
+  close.textContent = "Close";
+  close.addEventListener("click", () => {
+    hideNotice();
+    lineInput.focus();
+  });
+  document.getElementById("notice-actions").replaceChildren(...buttons, close);
+  notice.hidden = false;
+}
+function hideNotice() {
+  notice.hidden = true;
+}
+
+// Shows the Stop button while a session is being typed.
+function replayControls(typing) {
+  stopButton.hidden = !typing;
+}
+stopButton.addEventListener("click", () => {
+  stopFeed();
+  lineInput.focus();
+});
 
 // The console's lines as they are shown.
 function consoleLines() {

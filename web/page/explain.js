@@ -1,29 +1,20 @@
 // The last reaction explained: each formation as a line with its numbers, the bands of d with a
 // mark per formation, a step control that replays the reaction's list, and the outcome in words.
-// Everything comes from the program's "reaction" report; no rule is worked out here.
+// Everything comes from the program's "reaction" report, its words included (each formation and
+// the outcome as --explain writes them, every value as the guide writes it); no rule is worked
+// out here.
+// Uses nothing from the other scripts; panel.js calls explainReaction and clearReaction.
 
 // Entries of the reaction's list, from the front, that the report gives (as the program keeps).
 const SHOWN_PLACES = 200;
-// The bands as the passes test them: every bound is strict, and the polar covalent pass runs first.
+// The bands as the passes test them, for the picture: every bound is strict, and the polar
+// covalent pass runs first.
 const BANDS = [
   { pass: "polar covalent", from: 0.5, to: 2.1, rule: "0.5 < d < 2.1" },
   { pass: "covalent", from: 0, to: 0.2, rule: "d < 0.2", closedFrom: true },
   { pass: "ionic", from: 2.0, to: Infinity, rule: "d > 2.0" },
 ];
-const ruleOf = (pass) => BANDS.find((band) => band.pass === pass).rule;
 const passClass = (pass) => `pass-${pass.replace(/ /g, "-")}`;
-
-// A value as the element table gives it (two decimals) when that is exact, else to six digits;
-// the report writes inf and nan as words.
-function formatValue(x) {
-  if (typeof x !== "number") return String(x);
-  const fixed = x.toFixed(2);
-  return Number(fixed) === Number(x.toPrecision(6)) ? fixed : String(Number(x.toPrecision(6)));
-}
-// d as the covalent trace's DIFF line prints it: six significant digits, no trailing zeros.
-function formatDifference(d) {
-  return typeof d === "number" ? String(Number(d.toPrecision(6))) : String(d);
-}
 const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
 
 // The element table of the run: the shipped one (null), or the name of the one in use (useTable).
@@ -32,36 +23,22 @@ function tableInUse() {
   return loadedTableName === null ? "shipped elements.csv" : `loaded ${loadedTableName}`;
 }
 
-function formationLine(step) {
-  const side = (e) => `${e.name} (${formatValue(e.x)})`;
-  return `${side(step.first)} + ${side(step.partner)}: d = ${formatDifference(step.d)}, ` +
-    `${step.pass} (${ruleOf(step.pass)}) → ${side(step.product)}`;
-}
-function passedOverLine(step) {
-  const passed = step.passedOver;
-  if (passed.count === 0) return null;
-  const shown = passed.pairs.map((p) => `${p.first} + ${p.partner} → ${p.product}, ` +
-                                           `d = ${formatDifference(p.d)}`);
-  if (passed.count > shown.length) shown.push("…");
-  return `passed over ${plural(passed.count, "pair", "pairs")} whose product is already listed ` +
-    `(${shown.join("; ")})`;
-}
-
 // ---- replaying the list: the entries after each kept step, forward from the list as built
 // while the steps follow each other, then backward from the list as the search left it.
 function copyEntries(entries) {
-  return entries.map((e) => ({ name: e.name, x: e.x, count: e.count }));
+  return entries.map((e) => ({ name: e.name, xText: e.xText, count: e.count }));
 }
 function applyStep(list, step) {
   const next = list.slice();
   for (const side of [step.first, step.partner]) {
     if (side.place >= next.length) continue;
-    next[side.place] = side.emptied ? { name: "", x: 0, count: side.after }
+    next[side.place] = side.emptied ? { name: "", xText: "", count: side.after }
       : { ...next[side.place], count: side.after };
   }
   const product = step.product;
   if (product.place < SHOWN_PLACES && product.place <= next.length) {
-    next[product.place] = product.new ? { name: product.name, x: product.x, count: product.after }
+    next[product.place] = product.new
+      ? { name: product.name, xText: product.xText, count: product.after }
       : { ...next[product.place], count: product.after };
   }
   return next;
@@ -75,7 +52,7 @@ function undoStep(list, step) {
   }
   for (const side of [step.partner, step.first]) {
     if (side.place >= before.length) continue;
-    before[side.place] = { name: side.name, x: side.x, count: side.before };
+    before[side.place] = { name: side.name, xText: side.xText, count: side.before };
   }
   return before;
 }
@@ -103,95 +80,85 @@ function element(name, attributes = {}, text) {
   return e;
 }
 
-function outcomeText(data) {
-  const records = data.reached ? data.end.size : data.start.size;
-  let said;
-  if (data.reached && data.total === 0) said = `Target ${data.target} was already in the list.`;
-  else if (data.reached) {
-    said = `Target ${data.target} reached after ${plural(data.total, "formation", "formations")}.`;
-  } else {
-    said = `unable to react: the list is back to the chemicals named ` +
-      `(${plural(data.total, "formation", "formations")} did not form ${data.target}).`;
-  }
-  return { said, records };
+const SVG = "http://www.w3.org/2000/svg";
+function svgElement(name, attributes, text) {
+  const e = document.createElementNS(SVG, name);
+  for (const [key, value] of Object.entries(attributes)) e.setAttribute(key, value);
+  if (text !== undefined) e.textContent = text;
+  return e;
 }
 
-// The chemicals named, as the list holds them again after a reaction that missed its target.
-function backText(start) {
-  const named = start.entries.filter((e) => e.name !== "");
-  if (named.length === 0) return "No chemical was named: the list is empty.";
-  const shown = named.slice(0, 20).map((e) => `${e.name} ${e.count}`);
-  const more = start.size - Math.min(named.length, 20);
-  return `Back in the list: ${shown.join(", ")}` +
-    (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
-}
-
-function droppedText(dropped) {
-  if (dropped.count === 0) return "No chemical was dropped: every entry of the list was named.";
-  const more = dropped.count - dropped.names.length;
-  return `Dropped from the list because not named: ${dropped.names.join(", ")}` +
-    (more > 0 ? `, and ${more.toLocaleString("en")} more.` : ".");
-}
-
-// The bands of d, a mark per kept formation in its pass's lane, the selected one ringed.
-function drawBands(data, svg) {
-  const finite = data.steps.map((s) => s.d).filter((d) => typeof d === "number" && isFinite(d));
-  const top = Math.max(2.6, Math.ceil((Math.max(0, ...finite) + 0.1) * 2) / 2);
-  const width = 600;
-  const left = 12;
-  const right = 20;
-  const lane = 36;
-  const at = (d) => left + (Math.min(typeof d === "number" ? d : top, top) / top) *
-    (width - left - right);
-  svg.setAttribute("viewBox", `0 0 ${width} ${BANDS.length * lane + 46}`);
-  svg.replaceChildren();
+// The bands of d on a fixed axis from 0 to AXIS_END, the same for every reaction, with an arrow
+// past it where larger differences (and inf or nan) are marked; a mark per kept formation in its
+// pass's lane, the selected one ringed. Drawn in CSS pixels at the picture's own width, so that
+// its text and marks keep their size on a phone; each mark has a tap target of MARK_HIT radius.
+// Each lane is a strip of SVG under an HTML label, and the axis's numbers are HTML too: no text
+// lies on a picture, so its contrast can be checked like the rest of the page's.
+const AXIS_END = 4;
+const MARK_HIT = 22;
+function drawBands(data, box) {
+  const width = Math.round(box.getBoundingClientRect().width) || 600;
+  const left = 14;
+  const right = 60;
+  const beyond = width - right / 2;
+  const at = (d) => (typeof d === "number" && d <= AXIS_END
+    ? left + (d / AXIS_END) * (width - left - right) : beyond);
+  const strip = (height) => svgElement("svg", { class: "strip", width, height,
+                                                viewBox: `0 0 ${width} ${height}` });
+  const label = (className, x, text) => {
+    const span = element("span", { class: className, "data-x": x }, text);
+    span.style.left = `${x}px`;
+    return span;
+  };
+  const y = MARK_HIT;
+  box.replaceChildren();
   BANDS.forEach((band, i) => {
-    const y = i * lane + 26;
-    const end = Math.min(band.to, top);
+    const lane = element("div", { class: `lane ${passClass(band.pass)}` });
+    const labelX = band.pass === "covalent" ? at(band.to) + 10 : at(band.from) + 10;
+    lane.appendChild(element("div", { class: "lane-label" }))
+      .appendChild(label("label", labelX, `${band.pass}: ${band.rule}`));
+    const svg = lane.appendChild(strip(2 * MARK_HIT));
     svg.appendChild(svgElement("line", { class: `band ${passClass(band.pass)}`, x1: at(band.from),
-                                         x2: at(end), y1: y, y2: y }));
+                                         x2: at(Math.min(band.to, AXIS_END)), y1: y, y2: y }));
     svg.appendChild(svgElement("circle", { class: `bound ${band.closedFrom ? "closed" : "open"} ` +
-                                           passClass(band.pass), cx: at(band.from), cy: y, r: 4 }));
+                                           passClass(band.pass), cx: at(band.from), cy: y, r: 5 }));
     if (isFinite(band.to)) {
       svg.appendChild(svgElement("circle", { class: `bound open ${passClass(band.pass)}`,
-                                             cx: at(band.to), cy: y, r: 4 }));
+                                             cx: at(band.to), cy: y, r: 5 }));
     } else {
       svg.appendChild(svgElement("path", { class: `arrow ${passClass(band.pass)}`,
-                                           d: `M${at(top) + 8},${y} l-8,-5 v10 z` }));
+                                           d: `M${beyond + 12},${y} l-10,-6 v12 z` }));
     }
-    const labelX = band.pass === "covalent" ? at(band.to) + 8 : at(band.from) + 8;
-    svg.appendChild(svgElement("text", { x: labelX, y: y - 12 }, `${band.pass}: ${band.rule}`));
+    data.steps.forEach((step, s) => {
+      if (step.pass !== band.pass) return;
+      const cx = at(step.d);
+      svg.appendChild(svgElement("circle", { class: "hit", "data-step": s + 1, cx, cy: y,
+                                             r: MARK_HIT }));
+      svg.appendChild(svgElement("circle", { class: `mark ${passClass(step.pass)}`,
+                                             "data-step": s + 1, cx, cy: y, r: 7 }));
+    });
+    box.appendChild(lane);
   });
-  const axisY = BANDS.length * lane + 14;
-  svg.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: at(top), y1: axisY,
-                                       y2: axisY }));
-  for (const tick of [0, 0.2, 0.5, 1, 1.5, 2, 2.1, top].filter((t, i, all) =>
-    t <= top && all.indexOf(t) === i)) {
-    svg.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: axisY,
-                                         y2: axisY + 4 }));
-    const label = tick === 2.1 ? "" : String(tick);
-    svg.appendChild(svgElement("text", { x: at(tick), y: axisY + 16, "text-anchor": "middle" },
-                               label));
+  const axis = box.appendChild(strip(8));
+  axis.appendChild(svgElement("line", { class: "axis", x1: at(0), x2: beyond, y1: 1, y2: 1 }));
+  axis.appendChild(svgElement("path", { class: "axis-arrow", d: `M${beyond + 8},1 l-8,-5 v10 z` }));
+  const numbers = box.appendChild(element("div", { class: "numbers" }));
+  // The bands' inner bounds are ticked but not numbered: the lanes say them.
+  for (const tick of [0, 0.2, 0.5, 1, 1.5, 2, 2.1, 2.5, 3, 3.5, 4]) {
+    axis.appendChild(svgElement("line", { class: "axis", x1: at(tick), x2: at(tick), y1: 1, y2: 7 }));
+    if (tick !== 0.2 && tick !== 2.1) numbers.appendChild(label("tick", at(tick), String(tick)));
   }
-  svg.appendChild(svgElement("text", { x: at(top), y: axisY + 28, "text-anchor": "end" },
-                             "d = |x1 − x2|"));
-  const marks = svgElement("g", { class: "marks" });
-  data.steps.forEach((step, i) => {
-    const laneIndex = BANDS.findIndex((band) => band.pass === step.pass);
-    marks.appendChild(svgElement("circle", { class: `mark ${passClass(step.pass)}`,
-                                             "data-step": i + 1, cx: at(step.d),
-                                             cy: laneIndex * lane + 26, r: 6 }));
-  });
-  svg.appendChild(marks);
+  numbers.appendChild(label("tick beyond", beyond, `> ${AXIS_END}`));
+  box.appendChild(element("div", { class: "axis-name" }, "d = difference of electronegativities"));
 }
 
 function describeBands(data, selected) {
-  const ds = [...new Set(data.steps.map((s) => `${formatDifference(s.d)} (${s.pass})`))];
+  const ds = [...new Set(data.steps.map((s) => `${s.dText} (${s.pass})`))];
   const shown = ds.slice(0, 12).join(", ") + (ds.length > 12 ? ", …" : "");
   const step = selected > 0 ? data.steps[selected - 1] : null;
   return "Bands of d: polar covalent 0.5 < d < 2.1, covalent d < 0.2, ionic d > 2.0. " +
     `${plural(data.steps.length, "formation", "formations")} marked at d = ${shown || "none"}.` +
-    (step ? ` Selected: formation ${step.n} at d = ${formatDifference(step.d)}.` : "");
+    (step ? ` Selected: formation ${step.n} at d = ${step.dText}.` : "");
 }
 
 // The list right after the selected step, as a table with bars; the entries it changed marked.
@@ -211,7 +178,8 @@ function listTable(list, step) {
   table.appendChild(element("caption", {}, (step ? `The list right after formation ${step.n}`
     : "The list as the chemicals named were copied") + part));
   const head = table.createTHead().insertRow();
-  for (const title of ["name", "count", "x", "change"]) {
+  // The long word may break at its soft hyphen where the panel is narrow (a phone).
+  for (const title of ["name", "count", "electro\u00adnegativity", "change"]) {
     head.appendChild(element("th", { scope: "col" }, title));
   }
   const body = table.createTBody();
@@ -227,13 +195,28 @@ function listTable(list, step) {
     count.append(bar, String(e.count));
     const value = row.insertCell();
     value.className = "count";
-    value.textContent = e.name === "" ? "" : formatValue(e.x);
+    value.textContent = e.name === "" ? "" : e.xText;
     row.insertCell().textContent = changes.get(place) || "";
   });
   return table;
 }
 
 let shownReaction = null;
+
+function ringMark(svg, index) {
+  for (const mark of svg.querySelectorAll(".mark")) {
+    mark.classList.toggle("selected", Number(mark.dataset.step) === index);
+  }
+}
+// The picture follows its width (a resize, a phone turned); a tap on a mark selects its formation.
+let bandsWidth = 0;
+const bandsResized = new ResizeObserver(([entry]) => {
+  const width = Math.round(entry.contentRect.width);
+  if (shownReaction === null || width === bandsWidth || width === 0) return;
+  bandsWidth = width;
+  drawBands(shownReaction.data, shownReaction.view.bands);
+  ringMark(shownReaction.view.bands, shownReaction.selected);
+});
 
 function selectStep(index) {
   const { data, states, view } = shownReaction;
@@ -250,14 +233,11 @@ function selectStep(index) {
   view.detail.replaceChildren();
   if (step) {
     view.detail.appendChild(element("p", { class: `formation ${passClass(step.pass)}` },
-                                    formationLine(step)));
-    const passed = passedOverLine(step);
-    if (passed) view.detail.appendChild(element("p", { class: "passed-over" }, passed));
+                                    step.line));
+    if (step.passed) view.detail.appendChild(element("p", { class: "passed-over" }, step.passed));
   }
   view.detail.appendChild(listTable(states[index], step));
-  for (const mark of view.bands.querySelectorAll(".mark")) {
-    mark.classList.toggle("selected", Number(mark.dataset.step) === index);
-  }
+  ringMark(view.bands, index);
   view.bands.setAttribute("aria-label", describeBands(data, index));
   for (const item of view.steps.querySelectorAll("li.step")) {
     if (Number(item.dataset.step) === index) item.setAttribute("aria-current", "step");
@@ -298,12 +278,12 @@ function stepsList(data) {
       list.appendChild(element("li", { class: "gap" }, `… formations ${data.steps[i - 1].n + 1}` +
                                ` to ${step.n - 1} not kept …`));
     }
-    const found = data.reached && step.n === data.total;
-    const item = element("li", { class: `step ${passClass(step.pass)}${found ? " found" : ""}`,
-                                 value: step.n, "data-step": i + 1 },
-                         `${step.n}. ${formationLine(step)}${found ? "  ★ target" : ""}`);
-    const passed = passedOverLine(step);
-    if (passed) item.appendChild(element("span", { class: "passed-over" }, `; ${passed}`));
+    const item = element("li", { class: `step ${passClass(step.pass)}${step.target ? " found" : ""}`,
+                                 value: step.n, "data-step": i + 1 });
+    // The item as --explain writes it, the pairs passed over at its end set apart.
+    const passedAt = step.passed ? step.item.lastIndexOf(step.passed) : step.item.length;
+    item.append(step.item.slice(0, passedAt));
+    if (step.passed) item.appendChild(element("span", { class: "passed-over" }, step.passed));
     item.addEventListener("click", () => selectStep(i + 1));
     list.appendChild(item);
   });
@@ -314,18 +294,29 @@ function stepsList(data) {
 function explainReaction(data) {
   const box = document.getElementById("reaction");
   box.replaceChildren();
-  const { said, records } = outcomeText(data);
+  const { told } = data;
+  const records = data.reached ? data.end.size : data.start.size;
   box.appendChild(element("p", { id: "outcome", class: data.reached ? "reached" : "unable" },
-                          said));
-  if (!data.reached) box.appendChild(element("p", { id: "back" }, backText(data.start)));
-  box.appendChild(element("p", { id: "dropped" }, droppedText(data.dropped)));
+                          told.outcome));
+  if (told.storedTarget) {
+    box.appendChild(element("p", { id: "stored-target" }, told.storedTarget));
+  }
+  if (told.back) box.appendChild(element("p", { id: "back" }, told.back));
+  box.appendChild(element("p", { id: "dropped" }, told.dropped));
   box.appendChild(element("p", { id: "records-note", class: "legend" },
                           `The console's “${records} chemical reactions.” counts the records in ` +
                           "the list, emptied ones included; it is not the number of formations."));
   if (data.steps.length === 0) return;
-  const bands = svgElement("svg", { id: "bands", role: "img", width: "100%" });
+  const bands = element("div", { id: "bands", role: "img" });
   box.appendChild(bands);
   drawBands(data, bands);
+  bandsWidth = Math.round(bands.getBoundingClientRect().width);
+  bandsResized.disconnect();
+  bandsResized.observe(bands);
+  bands.addEventListener("click", (event) => {
+    const mark = event.target.closest("[data-step]");
+    if (mark !== null) selectStep(Number(mark.dataset.step));
+  });
   const control = stepControl(data.steps.length);
   box.appendChild(control.group);
   const detail = element("div", { id: "step-detail" });
@@ -340,6 +331,7 @@ function explainReaction(data) {
 
 function clearReaction() {
   shownReaction = null;
+  bandsResized.disconnect();
   document.getElementById("reaction").replaceChildren(element("p", { class: "empty" },
                                                               "none yet"));
 }

@@ -1,4 +1,8 @@
-// Wiring: the input line (Enter, history, Ctrl-D), the buttons, the examples and the first run.
+// Wiring: the input line (Enter, history, Ctrl-D, Alt-Backspace), the buttons, the examples and
+// the first run.
+// Uses: run, start, enter, closeInput, undo, typeLines, currentTable, shippedTable (program.js);
+// transcript, lineInput, setStatus (console_view.js); loadedTableName (explain.js); replayShared,
+// shareLink, share, saveSession, openSession, saveFile, sessionLines (sessions.js).
 const history = [];
 let historyIndex = 0;
 
@@ -22,7 +26,16 @@ lineInput.addEventListener("keydown", (event) => {
     // Ctrl-D on an empty line ends the input, as at a terminal.
     event.preventDefault();
     closeInput();
+  } else if (event.key === "Backspace" && event.altKey && lineInput.value === "") {
+    // Alt-Backspace on an empty line takes back the last command: with nothing to delete there,
+    // it takes no key from the line's own editing (Ctrl-Z stays its undo).
+    event.preventDefault();
+    undo();
   }
+});
+document.getElementById("undo").addEventListener("click", () => {
+  undo();
+  lineInput.focus();
 });
 document.getElementById("close-input").addEventListener("click", () => {
   closeInput();
@@ -67,6 +80,12 @@ document.getElementById("howto-close").addEventListener("click", () => {
   document.getElementById("howto").hidden = true;
   lineInput.focus();
 });
+// The examples end with exit or quit; that last line is left untyped, so that the session stays
+// open at the prompt for the learner to go on from.
+function withoutClosingExit(lines) {
+  const last = lines[lines.length - 1];
+  return last === "exit" || last === "quit" ? lines.slice(0, -1) : lines;
+}
 const exampleButtons = document.getElementById("examples");
 for (const [name, text] of Object.entries(EXAMPLES)) {
   const button = document.createElement("button");
@@ -74,13 +93,11 @@ for (const [name, text] of Object.entries(EXAMPLES)) {
   button.className = "example";
   button.dataset.name = name;
   button.textContent = name;
-  button.title = `Restart and type the session ${name}.txt`;
+  button.title = `Restart and type the session ${name}.txt, all but its exit`;
   button.addEventListener("click", () => {
     if (!mayDiscard()) return;
     start(currentTable);
-    for (const line of text.split("\n").filter((l, i, all) => i < all.length - 1 || l !== "")) {
-      enter(line);
-    }
+    typeLines(withoutClosingExit(sessionLines(text)), `${name}.txt`);
     lineInput.focus();
   });
   exampleButtons.appendChild(button);
@@ -105,59 +122,21 @@ document.getElementById("copy").addEventListener("click", async () => {
   }
 });
 document.getElementById("download").addEventListener("click", () => {
-  const link = document.createElement("a");
-  link.href = URL.createObjectURL(new Blob([transcriptBytes()], { type: "text/plain" }));
-  link.download = "molvane-transcript.txt";
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  saveFile(transcriptBytes(), "molvane-transcript.txt");
 });
-// A share link carries the lines entered and, unless it is the shipped one, the element table,
-// in the URL's fragment, which never leaves the browser.
-function shareLink() {
-  const session = { lines: run.typed };
-  if (currentTable !== shippedTable) session.table = base64(currentTable);
-  const url = new URL(window.location.href);
-  url.hash = "session=" + base64(encoder.encode(JSON.stringify(session)));
-  return url.href;
-}
-function base64(bytes) {
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 8192) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-  }
-  return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-}
-function unbase64(text) {
-  const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
-  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
-}
-document.getElementById("share").addEventListener("click", async () => {
-  const link = shareLink();
-  window.history.replaceState(null, "", link);
-  try {
-    await navigator.clipboard.writeText(link);
-    setStatus("link copied");
-  } catch {
-    setStatus("link in the address bar");
-  }
+document.getElementById("share").addEventListener("click", share);
+document.getElementById("save-session").addEventListener("click", saveSession);
+document.getElementById("session-file").addEventListener("change", async (event) => {
+  const file = event.target.files[0];
+  if (file === undefined) return;
+  event.target.value = "";
+  if (mayDiscard()) await openSession(file);
+  lineInput.focus();
 });
-// Replays the session a share link carries; false if the page was opened without one.
-function replayShared() {
-  const match = /^#session=([A-Za-z0-9_-]+)$/.exec(window.location.hash);
-  if (match === null) return false;
-  let session;
-  try {
-    session = JSON.parse(new TextDecoder().decode(unbase64(match[1])));
-  } catch {
-    return false;
-  }
-  if (typeof session.table === "string") useTable(unbase64(session.table), "from the link");
-  else start(currentTable);
-  for (const line of Array.isArray(session.lines) ? session.lines : []) enter(String(line));
-  return true;
-}
 
 window.molvaneStart = start;
 window.molvaneShareLink = shareLink;
 if (!replayShared()) start(currentTable);
-lineInput.focus();
+// The page opens at its top; on a touch screen the input line waits for a tap, so that no
+// keyboard covers the page before it is read.
+if (!window.matchMedia("(pointer: coarse)").matches) lineInput.focus({ preventScroll: true });

@@ -1,15 +1,8 @@
-// The panel: the chemical list as a table (with each entry's electronegativity) and bars, the
-// element table in use, and the last reaction explained (explain.js); drawn from what the program
-// reports (drawPanel) and emptied for a new run (clearPanel).
-const SVG = "http://www.w3.org/2000/svg";
-function svgElement(name, attributes, text) {
-  const element = document.createElementNS(SVG, name);
-  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
-  if (text !== undefined) element.textContent = text;
-  return element;
-}
+// The panel: the chemical list as a table (with each entry's electronegativity, as the guide writes
+// it) and bars, the element table in use, and the last reaction explained (explain.js); drawn from
+// what the program reports (drawPanel) and emptied for a new run (clearPanel).
+// Uses: explainReaction, clearReaction, tableInUse (explain.js).
 const BARS_SHOWN = 40;
-const BAR_ROW_HEIGHT = 20;
 
 // The list as the program last reported it (its first rows and how many show would list), and
 // what of it the panel has yet to draw: a report names only the rows that changed, so a command
@@ -22,8 +15,8 @@ let barsToDraw = false;
 function takeListChange(change) {
   const barsBefore = Math.min(list.entries.length, BARS_SHOWN);
   list.entries.length = change.size;
-  for (const { at, name, count, x } of change.rows) {
-    list.entries[at] = { name, count, x };
+  for (const { at, name, count, x, xText } of change.rows) {
+    list.entries[at] = { name, count, x, xText };
     rowsToDraw.add(at);
     if (at < BARS_SHOWN) barsToDraw = true;
   }
@@ -42,7 +35,7 @@ function drawList() {
   } else {
     if (body === null) {
       holder.innerHTML = '<table id="list-table"><thead><tr><th scope="col">name</th>' +
-        '<th scope="col">count</th><th scope="col" title="electronegativity">x</th></tr></thead>' +
+        '<th scope="col">count</th><th scope="col">electro&shy;negativity</th></tr></thead>' +
         '<tbody></tbody></table><p class="empty" id="list-more" hidden></p>';
       body = holder.querySelector("tbody");
     }
@@ -55,11 +48,11 @@ function drawList() {
     }
     for (const at of rowsToDraw) {
       if (at >= list.entries.length) continue;
-      const { name, count, x } = list.entries[at];
+      const { name, count, xText } = list.entries[at];
       const cells = body.rows[at].cells;
       cells[0].textContent = name;
       cells[1].textContent = count;
-      cells[2].textContent = formatValue(x);
+      cells[2].textContent = xText;
     }
     const more = document.getElementById("list-more");
     more.hidden = list.named <= list.entries.length;
@@ -70,21 +63,26 @@ function drawList() {
   barsToDraw = false;
 }
 
-// The picture shows the first entries; the table lists them all.
+// The picture shows the first entries; the table lists them all. Its text is HTML, so that its
+// contrast can be checked like the rest of the page's.
 function drawBars() {
   const bars = document.getElementById("bars");
   const shown = list.entries.slice(0, BARS_SHOWN);
   const largest = Math.max(1, ...shown.map((entry) => entry.count));
-  bars.replaceChildren();
-  bars.setAttribute("height", shown.length * BAR_ROW_HEIGHT);
-  shown.forEach((entry, i) => {
-    const y = i * BAR_ROW_HEIGHT;
-    bars.appendChild(svgElement("text", { x: 0, y: y + 14 }, entry.name.slice(0, 12)));
-    const width = Math.max(2, Math.round((entry.count / largest) * 60));
-    bars.appendChild(svgElement("rect", { class: "bar", x: "25%", y: y + 3, height: 14,
-                                           width: `${width}%` }));
-    bars.appendChild(svgElement("text", { x: `${27 + width}%`, y: y + 14 }, entry.count));
-  });
+  bars.replaceChildren(...shown.map((entry) => {
+    const row = document.createElement("div");
+    row.className = "row";
+    const name = document.createElement("span");
+    name.className = "name";
+    name.textContent = entry.name.slice(0, 12);
+    const bar = document.createElement("span");
+    bar.className = "bar";
+    bar.style.width = `${Math.max(2, Math.round((entry.count / largest) * 80))}%`;
+    const count = document.createElement("span");
+    count.append(bar, String(entry.count));
+    row.append(name, count);
+    return row;
+  }));
 }
 
 // Draws one report of the program: "list" when rows of the list changed, "reaction" after each

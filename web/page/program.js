@@ -1,6 +1,10 @@
 // The program: one run at a time, started afresh on a table (start), its input handed over a line
-// per read (enter, closeInput), its output and the panel's reports passed on to the console and
-// the panel.
+// per read (enter, closeInput, or typeLines for a whole session), its output, the guide's hints
+// and the panel's reports passed on to the console and the panel. A line typed after the run
+// ended starts a new one below a divider; undo runs the session again without its last command.
+// Uses: show, announce, setStatus, lineInput, replayControls, clearConsole, divideConsole,
+// clearSession (console_view.js); drawPanel, clearPanel, takeListChange (panel.js); createMolvane
+// and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's
 // events, the state.
 const RECORD_LIMIT = 8 << 20;
@@ -9,7 +13,19 @@ const KEPT_LIMIT = 64 << 20;
 const PANEL_DRAW_MS = 250;
 // The most of one command's output read out to a screen reader: its end.
 const ANNOUNCED_CHARS = 2000;
+// Lines handed over from a session being typed before the page gets a turn (draws, answers a
+// click), and the longest it waits for one. The next turn's lines wait for the next frame, so
+// that typing never outruns the drawing; a hidden tab, without frames, goes on after
+// FEED_HIDDEN_MS.
+const FEED_LINES_PER_TURN = 300;
+const FEED_TURN_MS = 30;
+const FEED_HIDDEN_MS = 100;
 const encoder = new TextEncoder();
+// What the input line says while the program waits for a command word.
+const COMMAND_PLACEHOLDER = "type a command, Enter to send";
+// The program's WebAssembly, decoded once for every run.
+const programWasm = Uint8Array.from(atob(document.getElementById("program-wasm").textContent),
+                                    (c) => c.charCodeAt(0));
 
 let run = null;  // the running program's state; a restart replaces it
 const shippedTable = encoder.encode(SHIPPED_TABLE);
@@ -27,14 +43,17 @@ function remember(record, kind, text) {
 }
 
 // ---- the program's input: lines queue up and are handed over one per read
-function nextLine(state) {
+// awaited: what the rest of a command waits for, as the guide says it, or "" for a command word.
+function nextLine(state, awaited) {
+  state.awaited = awaited;
   return new Promise((resolve) => {
     state.waiter = resolve;
     deliver(state);
   });
 }
 function deliver(state) {
-  if (state.waiter === null) return;
+  if (state.waiter === null || state.feedTurn !== 0) return;
+  if (state.queue.length === 0 && state.feed !== null && !feedLine(state)) return;
   let line;
   if (state.queue.length > 0) {
     line = state.queue.shift();
@@ -45,6 +64,7 @@ function deliver(state) {
     line = null;
   } else {
     state.record.waiting = true;
+    lineInput.placeholder = state.awaited || COMMAND_PLACEHOLDER;
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
     announce(state.sinceRead);
     state.sinceRead = "";
@@ -58,21 +78,99 @@ function deliver(state) {
   resolve(line);
 }
 function enter(line) {
-  // Once the program has ended, Enter starts it again.
-  if (run !== null && run.record.exited !== null) {
-    start(currentTable);
-    return;
-  }
+  // Once the program has ended, a line starts it again and goes to the new run, the old run's
+  // output kept above a divider.
+  if (run !== null && run.record.exited !== null) startAgainBelow();
   if (run === null || run.closed) return;
   run.typed.push(line);
   run.queue.push(line);
   deliver(run);
 }
+
+// ---- a whole session typed: lines handed over one per read as typing does, the page getting a
+// turn every FEED_LINES_PER_TURN lines or FEED_TURN_MS, its progress shown; stopFeed ends it
+// where it is. what: the session's name, as the status says it.
+function typeLines(lines, what) {
+  if (run === null || run.closed || lines.length === 0) return;
+  run.feed = { lines, next: 0, what, turnLines: 0, turnStarted: performance.now() };
+  replayControls(true);
+  showFeedProgress(run);
+  deliver(run);
+}
+// Queues the session's next line, or gives the page its turn first (then false).
+function feedLine(state) {
+  const feed = state.feed;
+  if (feed.turnLines >= FEED_LINES_PER_TURN || performance.now() - feed.turnStarted >= FEED_TURN_MS) {
+    showFeedProgress(state);
+    const next = () => {
+      cancelAnimationFrame(state.feedFrame);
+      clearTimeout(state.feedTurn);
+      state.feedTurn = 0;
+      feed.turnLines = 0;
+      feed.turnStarted = performance.now();
+      if (!state.stale) deliver(state);
+    };
+    state.feedFrame = requestAnimationFrame(next);
+    state.feedTurn = setTimeout(next, FEED_HIDDEN_MS);
+    return false;
+  }
+  feed.turnLines++;
+  state.typed.push(feed.lines[feed.next]);
+  state.queue.push(feed.lines[feed.next++]);
+  if (feed.next === feed.lines.length) endFeed(state);
+  return true;
+}
+function showFeedProgress(state) {
+  const { next, lines, what } = state.feed;
+  setStatus(`typing ${what}: line ${next.toLocaleString("en")} of ` +
+            `${lines.length.toLocaleString("en")}`);
+}
+function endFeed(state) {
+  state.feed = null;
+  if (state === run) replayControls(false);
+}
+// Stops typing a session; the lines typed so far stay, and the input line is free again.
+function stopFeed() {
+  if (run === null || run.feed === null) return;
+  const { next, lines } = run.feed;
+  cancelAnimationFrame(run.feedFrame);
+  clearTimeout(run.feedTurn);
+  run.feedTurn = 0;
+  endFeed(run);
+  showNotice(`Stopped typing after ${next.toLocaleString("en")} of ` +
+             `${lines.length.toLocaleString("en")} lines.`);
+  deliver(run);
+}
+
 function closeInput() {
   if (run === null || run.closed) return;
   run.closed = true;
   lineInput.placeholder = "input closed";
   deliver(run);
+}
+
+// A new run on the table in use, below a divider; the session counts as typed by hand.
+function startAgainBelow() {
+  start(currentTable, { keep: "above" });
+  run.typedByHand = true;
+}
+
+// Takes back the last command: restarts on the table in use and types again every line before
+// the one that held the last command word the program read, so a command whose names went on
+// over later lines goes with them (and a line of several commands goes whole). The program is
+// deterministic, so the session comes back as it was before that command. Earlier sessions above
+// a divider stay.
+function undo() {
+  if (run === null) return;
+  if (run.lastCommandLine === 0) {
+    setStatus("nothing to undo");
+    return;
+  }
+  const lines = run.typed.slice(0, run.lastCommandLine - 1);
+  const byHand = run.typedByHand;
+  start(currentTable, { keep: "earlier" });
+  run.typedByHand = byHand;
+  typeLines(lines, "the session without its last command");
 }
 
 // ---- the program's output
@@ -85,6 +183,14 @@ function write(state, stream, bytes) {
   show(stream === 2 ? "err" : "out", text);
   remember(record, stream === 2 ? "err" : "out", text);
   state.sinceRead = (state.sinceRead + text).slice(-ANNOUNCED_CHARS);
+}
+
+// A hint of the guide's after a command: shown under its output and read out with it, but no part
+// of what the program wrote (the record's streams, Copy and Download leave it out).
+function hint(state, text) {
+  show("hint", text + "\n");
+  remember(state.record, "hint", text);
+  state.sinceRead = (state.sinceRead + text + "\n").slice(-ANNOUNCED_CHARS);
 }
 
 // What the program wrote, both streams in the order written, up to KEPT_LIMIT bytes: the
@@ -138,30 +244,41 @@ function drawReports(state) {
 
 // ---- one run of the program; a restart starts a new one with a fresh console
 // panel: whether the program reports to the panel (the timings compare the page without it).
-function start(table, { panel = true } = {}) {
+// keep: what the console keeps: "nothing", the output so far "above" a divider, or the "earlier"
+// sessions above the last divider (this one's output goes).
+function start(table, { panel = true, keep = "nothing" } = {}) {
   if (run !== null) {
     run.stale = true;
+    cancelAnimationFrame(run.feedFrame);
+    clearTimeout(run.feedTurn);
     if (run.waiter !== null) run.waiter(null);
   }
+  replayControls(false);
   const state = {
     queue: [], waiter: null, closed: false, stale: false, record: newRecord(),
     decoders: { stdout: new TextDecoder(), stderr: new TextDecoder() },
     kept: { chunks: [], size: 0, cut: false },
-    typed: [], typedByHand: false, sinceRead: "",
-    reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity,
+    typed: [], typedByHand: false, sinceRead: "", feed: null, feedTurn: 0, feedFrame: 0,
+    reports: {}, reportFrame: 0, reportTimer: 0, reportsDrawn: -Infinity, awaited: "",
+    lastCommandLine: 0,
   };
   run = state;
   window.molvane = state.record;
-  clearConsole();
+  if (keep === "above") divideConsole("── a new session ──");
+  else if (keep === "earlier") clearSession();
+  else clearConsole();
   clearPanel();
-  lineInput.placeholder = "type a command, Enter to send";
+  lineInput.placeholder = COMMAND_PLACEHOLDER;
   setStatus("starting");
   createMolvane({
     arguments: [],
+    wasmBinary: programWasm,
     preRun: [(module) => module.FS.writeFile("/elements.csv", table)],
     print: () => {},
     printErr: () => {},
-    molvaneNextLine: () => (state.stale ? new Promise(() => {}) : nextLine(state)),
+    molvaneNextLine: (awaited) => (state.stale ? new Promise(() => {}) : nextLine(state, awaited)),
+    molvaneHint: (text) => { if (!state.stale) hint(state, text); },
+    molvaneCommandLine: (line) => { state.lastCommandLine = line; },
     molvaneWrite: (stream, bytes) => { if (!state.stale) write(state, stream, bytes); },
     molvanePanel: (kind, data) => { if (!state.stale) report(state, kind, data); },
     molvaneAbandoned: () => state.stale,
@@ -173,7 +290,15 @@ function start(table, { panel = true } = {}) {
       drawReports(state);
       show("note", `\n[molvane ended with status ${status}]\n`);
       setStatus(`ended (status ${status})`);
-      lineInput.placeholder = "ended: Enter starts it again";
+      lineInput.placeholder = "ended: type to start a new session";
+      // A session file's lines after the end are not typed, as the terminal program reads none;
+      // lines typed by hand after the command that ended the run go to a new one.
+      if (state.feed !== null) endFeed(state);
+      const unread = state.queue.splice(0);
+      if (unread.length > 0) {
+        startAgainBelow();
+        for (const line of unread) enter(line);
+      }
     },
   });
 }

@@ -1,15 +1,16 @@
 // The page as everyone uses it, in the installed Chromium, beyond what the browser test checks:
 // nothing wider than the window or cut off on a phone or at 200% zoom, focused controls keeping
 // their keys, the table in use named alike in the header and the panel, Copy and Download giving
-// both streams as shown, and each command's output announced once.
+// both streams as the program wrote them (never a hint), and each command's output announced
+// once, its hints with it.
 //   node access_test.mjs --page P --native N --chromium C --examples DIR --shipped-table F
 //                        --packages DIR
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { check, fail, finish, launch, mask, readOptions, runNative, scratch, sessionLines,
-         waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, pressExample, readOptions, runNative, scratch,
+         sessionLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages"]);
@@ -60,8 +61,7 @@ async function openPage(viewport, url = pageUrl) {
 }
 
 async function runExample(page, name) {
-  await page.click(`button.example[data-name="${name}"]`);
-  await waitFor(page, () => window.molvane.exited !== null, `the end of ${name}`);
+  await pressExample(page, name);
   // Let the frame after the last output be drawn.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
@@ -106,7 +106,7 @@ for (const [size, viewport] of [["390×844", phone], ["200% zoom", zoomed]]) {
       await runExample(page, name);
       assert.deepEqual(await overflows(page), [], `after ${name}`);
     }
-    const [consoleBox, panelBox] = await page.$$eval("main > section", (sections) =>
+    const [consoleBox, panelBox] = await page.$$eval("main section", (sections) =>
       sections.map((s) => { const b = s.getBoundingClientRect(); return { top: b.top, bottom: b.bottom }; }));
     assert.ok(panelBox.top >= consoleBox.bottom, "the panel is not below the console");
     await page.close();
@@ -219,15 +219,16 @@ await check("Download and Copy give the native program's bytes, both streams as 
   }
   await page.click("#close-input");
   await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
-  const shown = await page.evaluate(() => window.molvane.events.filter((e) => e.kind !== "echo")
-    .map((e) => e.text).join(""));
+  const shown = await page.evaluate(() => window.molvane.events
+    .filter((e) => e.kind === "out" || e.kind === "err").map((e) => e.text).join(""));
   assert.match(shown, /\n\n/, "no blank line kept");
   assert.equal(await download(page), shown, "download with stderr");
   assert.equal(await copied(page, "#copy"), shown, "copy with stderr");
   await page.close();
 });
 
-await check("each command's output is announced once, a long reaction's by its end", async () => {
+await check("each command's output is announced once with its hints, a long reaction's by its end",
+            async () => {
   const page = await openPage(desktop);
   assert.equal(await page.$eval("#transcript", (e) => e.getAttribute("aria-live")), null);
   await page.evaluate(() => {
@@ -244,14 +245,19 @@ await check("each command's output is announced once, a long reaction's by its e
                   `the announcement after ${line}`, 120000, i + 1);
   }
   const announced = await page.evaluate(() => window.announced);
+  const hints = await page.evaluate(() => window.molvane.events.filter((e) => e.kind === "hint")
+    .map((e) => e.text));
   const native = runNative(options.native, typed, shippedTable).stdout.split("molvane> ");
   assert.equal(announced.length, typed.length, "one announcement per command");
-  // Each is the command's output up to the next prompt.
-  const said = (i) => `${native[i]}molvane> `.trim();
+  // Each is the command's output up to the next prompt, the hints it earned before the prompt.
+  const said = (i, earned = []) => `${native[i]}${earned.map((h) => `${h}\n`).join("")}molvane> `
+    .trim();
   assert.equal(announced[0], said(1));
-  // The reaction's output is said by its end, not all of it.
+  // The reaction's output is said by its end, not all of it; its target is not written as stored.
+  assert.equal(hints.length, 1, "the reaction's hint");
   assert.ok(announced[2].length <= 2000, `${announced[2].length} characters announced`);
-  assert.ok(said(3).endsWith(announced[2]), "the end of the reaction's output");
+  assert.ok(said(3, hints).endsWith(announced[2]), "the end of the reaction's output and its hint");
+  assert.ok(announced[2].includes(hints[0]), "the hint is not announced");
   assert.equal(announced[3], said(4));
   await page.close();
 });

@@ -10,8 +10,8 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { check, fail, finish, launch, mask, readOptions, runNative as runNativeIn, scratch,
-         sessionLines as lines, waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, pressExample, readOptions, runNative as runNativeIn,
+         scratch, sessionLines as lines, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshot"]);
@@ -60,7 +60,7 @@ async function recorded(page) {
 }
 
 // The page's streams equal the native program's, and its console shows the output with every
-// entered line echoed right after the prompt the program wrote before reading it.
+// entered line echoed right after the prompt the program wrote before reading it, and the hints.
 function expectLikeNative(what, page, native, typed) {
   assert.equal(mask(page.stdout), mask(native.stdout), `${what}: stdout differs`);
   assert.equal(page.stderr, native.stderr, `${what}: stderr differs`);
@@ -73,8 +73,9 @@ function expectLikeNative(what, page, native, typed) {
     assert.match(before ? before.text : "", /(molvane|input|intpu)> $/,
                  `${what}: line ${event.text} not echoed at a prompt`);
   });
-  const shown = page.events.map((event) => (event.kind === "echo" ? event.text + "\n" : event.text))
-    .join("") + `\n[molvane ended with status ${page.exited}]\n`;
+  // Echoed lines and the guide's hints are shown as lines of their own.
+  const shown = page.events.map((event) => (event.kind === "echo" || event.kind === "hint"
+    ? event.text + "\n" : event.text)).join("") + `\n[molvane ended with status ${page.exited}]\n`;
   assert.deepEqual(page.console, shown.split("\n"), `${what}: visible console`);
 }
 
@@ -138,8 +139,7 @@ for (const [what, typed] of edgeSessions) {
 
 await check("the salt example's panel shows the list as the last show does", async () => {
   const { page } = await freshPage();
-  await page.click('button.example[data-name="salt"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await pressExample(page, "salt");
   await panelCaughtUp(page);
   const state = await recorded(page);
   assert.equal(state.focused, "line", "focus left the input line");
@@ -149,7 +149,7 @@ await check("the salt example's panel shows the list as the last show does", asy
   const rows = await page.$$eval("#list-table tbody tr", (trs) =>
     trs.map((tr) => Array.from(tr.cells, (cell) => cell.textContent).slice(0, 2)));
   assert.deepEqual(rows, listing);
-  assert.equal(await page.$$eval("#bars rect.bar", (bars) => bars.length), listing.length);
+  assert.equal(await page.$$eval("#bars .bar", (bars) => bars.length), listing.length);
   await page.close();
 });
 
@@ -232,11 +232,10 @@ async function panelCaughtUp(page) {
   }, "the panel to show the last reports");
 }
 
-// Clicks an example's button, waits for the end of its session and runs it natively too.
+// Clicks an example's button, waits until its lines are typed and runs it natively too.
 async function runExample(name) {
   const { page } = await freshPage();
-  await page.click(`button.example[data-name="${name}"]`);
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await pressExample(page, name);
   await panelCaughtUp(page);
   const typed = lines(fs.readFileSync(path.join(options.examples, `${name}.txt`), "latin1"));
   return { page, native: runNative(typed) };
@@ -274,11 +273,12 @@ await check("a reaction through all three passes is explained and replayed", asy
 
   // One mark per formation, in its pass's lane, where the axis puts its d.
   const picture = await page.$eval("#bands", (svg) => ({
-    marks: Array.from(svg.querySelectorAll("circle.mark"), (c) => ({
+    marks: Array.from(svg.querySelectorAll("circle.mark"))
+      .sort((a, b) => a.dataset.step - b.dataset.step).map((c) => ({
       x: Number(c.getAttribute("cx")), pass: c.getAttribute("class") })),
-    ticks: Object.fromEntries(Array.from(svg.querySelectorAll("text"))
+    ticks: Object.fromEntries(Array.from(svg.querySelectorAll(".tick"))
       .filter((t) => /^[0-9.]+$/.test(t.textContent))
-      .map((t) => [t.textContent, Number(t.getAttribute("x"))])),
+      .map((t) => [t.textContent, Number(t.dataset.x)])),
     label: svg.getAttribute("aria-label"),
   }));
   assert.equal(picture.marks.length, shown.length);
@@ -392,8 +392,11 @@ await check("a reaction of 100,000 formations completes, its scrollback bounded"
   const seconds = (performance.now() - started) / 1000;
   console.log(`  100,000 formations: ${seconds.toFixed(2)} s`);
   await waitFor(page, () => consoleLines().pop() === "molvane> ", "the prompt after the reaction");
-  const tail = await page.evaluate(() => consoleLines().slice(-3));
-  assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.", "molvane> "]);
+  const tail = await page.evaluate(() => consoleLines().slice(-4));
+  // The target is not written as stored, which the guide's hint says under the output.
+  assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.",
+                          "hint: the list stores NeverFormed as FoNeedrrmve; write it so: " +
+                          "react FoNeedrrmve H Cl end", "molvane> "]);
   const kept = await page.evaluate(() => consoleLines().length);
   assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
   const reaction = await page.evaluate(() => window.molvane.panel.reaction);
@@ -416,7 +419,8 @@ await check("a reaction of 100,000 formations completes, its scrollback bounded"
 const require = createRequire(path.resolve(options.packages, "package.json"));
 const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 async function seriousViolations(page) {
-  await page.addScriptTag({ content: axeSource });
+  // Evaluated, not added as a script element, which the page's policy refuses.
+  await page.evaluate(axeSource);
   const violations = await page.evaluate(async () =>
     (await axe.run({ resultTypes: ["violations"] })).violations
       .filter((v) => v.impact === "serious" || v.impact === "critical")
@@ -432,9 +436,7 @@ for (const [width, height] of [[1400, 900], [390, 844]]) {
     assert.deepEqual(await seriousViolations(page), [], "fresh page");
     for (const name of fs.readdirSync(options.examples).filter((f) => f.endsWith(".txt"))
       .map((f) => f.slice(0, -4)).sort()) {
-      await page.click(`button.example[data-name="${name}"]`);
-      await waitFor(page, () => window.molvane.exited !== null || window.molvane.waiting,
-                    `the example ${name}`);
+      await pressExample(page, name);
       await recorded(page);
       assert.deepEqual(await seriousViolations(page), [], `after the example ${name}`);
     }
@@ -446,8 +448,7 @@ for (const [width, height] of [[1400, 900], [390, 844]]) {
       widths.forEach(([scroll, client]) => assert.ok(scroll <= client, `${scroll} > ${client}`));
     }
     const shot = options.screenshot.replace(/\.png$/, `-${width}.png`);
-    await page.click('button.example[data-name="water"]');
-    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await pressExample(page, "water");
     await recorded(page);
     await page.screenshot({ path: shot });
     console.log(`  screenshot: ${shot}`);
@@ -461,8 +462,7 @@ await check("Download gives the program's output, equal to the native stdout", a
   const folder = fs.mkdtempSync(path.join(scratch, "download-"));
   const cdp = await page.createCDPSession();
   await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
-  await page.click('button.example[data-name="tour"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
+  await pressExample(page, "tour");
   // Keyboard only: Tab to the Download button and press it with Space.
   await page.focus("#copy");
   await page.keyboard.press("Tab");
@@ -481,21 +481,9 @@ await check("Download gives the program's output, equal to the native stdout", a
   await page.close();
 });
 
-// Types the lines into the input line and waits until the program has read them all.
-async function typeLines(page, typed) {
-  for (const line of typed) {
-    await page.type("#line", line);
-    await page.keyboard.press("Enter");
-  }
-  await waitFor(page, (count) => window.molvane.waiting &&
-                  window.molvane.events.filter((e) => e.kind === "echo").length === count,
-                "the typed lines", undefined, typed.length);
-}
-
 await check("a typed session is discarded only after a confirmation", async () => {
   const { page } = await freshPage();
-  await page.click('button.example[data-name="salt"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the example");
+  await pressExample(page, "salt");
   assert.equal(page.dialogs, 0, "asked before discarding an example's session");
   await page.click("#restart");
   await typeLines(page, ["input H 2"]);
@@ -505,8 +493,7 @@ await check("a typed session is discarded only after a confirmation", async () =
   assert.equal(await page.evaluate(() => window.molvane.events.length > 1), true,
                "the session was discarded without a confirmation");
   page.once("dialog", (dialog) => dialog.accept());
-  await page.click('button.example[data-name="water"]');
-  await waitFor(page, () => window.molvane.exited !== null, "the water example");
+  await pressExample(page, "water");
   await page.close();
 });
 
@@ -559,13 +546,13 @@ await check("keyboard only: every control in order, a table loaded, an example, 
     });
     await page.focus(".skip");
     const order = [await focused()];
-    for (let i = 0; i < 13; i++) {
+    for (let i = 0; i < 16; i++) {
       await page.keyboard.press("Tab");
       order.push(await focused());
     }
-    assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file",
-                             "restart", "close-input", "share", "copy", "download", "howto-close",
-                             "transcript", "line"]);
+    assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file", "undo",
+                             "restart", "close-input", "session-file", "save-session", "share",
+                             "copy", "download", "howto-close", "transcript", "line"]);
     // The skip link goes to the input line.
     await page.focus(".skip");
     await page.keyboard.press("Enter");
@@ -581,7 +568,7 @@ await check("keyboard only: every control in order, a table loaded, an example, 
     // An example with Enter, then back to the shipped table with Space.
     await page.focus('button.example[data-name="water"]');
     await page.keyboard.press("Enter");
-    await waitFor(page, () => window.molvane.exited !== null, "the water example");
+    await waitFor(page, () => window.molvane.waiting && run.feed === null, "the water example");
     await page.focus("#shipped-table");
     await page.keyboard.press("Space");
     await waitFor(page, () => window.molvane.waiting &&
@@ -745,7 +732,8 @@ await check("timing: typed inputs", async () => {
           // The panel's report names the first 200 entries and counts them all.
           const list = await page.evaluate(() => window.molvane.panel.list);
           assert.equal(list.named, count);
-          assert.deepEqual(list.entries.slice(-1), [{ name: "C200", count: 1, x: 2.55 }]);
+          assert.deepEqual(list.entries.slice(-1),
+                           [{ name: "C200", count: 1, x: 2.55, xText: "2.55" }]);
         }
         await page.close();
       }

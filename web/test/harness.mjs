@@ -46,17 +46,38 @@ export const sessionLines = (text) =>
   text.split("\n").filter((line, i, all) => i < all.length - 1 || line !== "");
 
 // The native program on the same input, in a folder of its own, its streams as latin1 text.
-export function runNative(native, lines, table) {
+export function runNative(native, lines, table, args = []) {
+  return runNativeOn(native, lines.map((line) => line + "\n").join(""), table, args);
+}
+// The same on the bytes of a session file.
+export function runNativeOn(native, input, table, args = []) {
   const dir = fs.mkdtempSync(path.join(scratch, "native-"));
   fs.writeFileSync(path.join(dir, "elements.csv"), table);
-  const result = spawnSync(native, [], {
-    cwd: dir,
-    input: lines.map((line) => line + "\n").join(""),
-    maxBuffer: 1 << 30,
-  });
+  const result = spawnSync(native, args, { cwd: dir, input, maxBuffer: 1 << 30 });
   if (result.error) throw result.error;
   return { stdout: result.stdout.toString("latin1"), stderr: result.stderr.toString("latin1"),
            status: result.status };
+}
+
+// The guidance cases the terminal's tests type too (tests/guidance_cases.txt, which says how it is
+// written): [{ name, table, typed, hints }], table the case's own elements.csv or null.
+export function readGuidanceCases(file) {
+  const cases = [];
+  for (const line of fs.readFileSync(file, "utf8").split("\n")) {
+    const row = line.match(/^table (\S+) (\S+) (\S+)$/);
+    if (line.startsWith("case ")) {
+      cases.push({ name: line.slice("case ".length), table: null, typed: [], hints: [] });
+    } else if (row) {
+      const last = cases[cases.length - 1];
+      last.table = (last.table ?? '"element_name","atomic_symbol","elneg"\n') +
+        `"${row[1]}","${row[2]}","${row[3]}"\n`;
+    } else if (line.startsWith("> ")) {
+      cases[cases.length - 1].typed.push(line.slice(2));
+    } else if (line.startsWith("hint: ")) {
+      cases[cases.length - 1].hints.push(line);
+    }
+  }
+  return cases;
 }
 
 // The banner's build-date line is the one line that may differ between two builds.
@@ -70,6 +91,40 @@ export async function waitFor(page, predicate, what, timeout = 120000, ...args) 
   } catch (error) {
     throw new Error(`timed out waiting for ${what}`);
   }
+}
+
+// Types the lines into the input line and waits until the program has read them all and waits
+// for more (Enter hands a line over at once, or queues it while the program runs).
+export async function typeLines(page, typed) {
+  for (const line of typed) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, () => window.molvane.waiting && run.queue.length === 0, "the typed lines");
+}
+
+// Presses an example's button and waits until the page has typed its lines and the program waits
+// at the prompt: an example's closing exit is left untyped, so its session stays open.
+export async function pressExample(page, name) {
+  await page.click(`button.example[data-name="${name}"]`);
+  await waitFor(page, () => window.molvane.waiting && run.feed === null, `the example ${name}`);
+}
+
+// Screenshots of a page as a person sees it: the window, or on a phone (a window narrower than
+// 700 px, where the page scrolls as a whole) the console and then the element given, a screen
+// each, the second named with the suffix. Says the files written.
+export async function screenshots(page, file, element, suffix) {
+  const files = [file];
+  if (page.viewport().width >= 700) {
+    await page.screenshot({ path: file });
+  } else {
+    await page.$eval("#transcript", (e) => e.scrollIntoView());
+    await page.screenshot({ path: file });
+    files.push(file.replace(/\.png$/, `-${suffix}.png`));
+    await page.$eval(element, (e) => e.scrollIntoView());
+    await page.screenshot({ path: files[1] });
+  }
+  console.log(`  screenshots: ${files.join(", ")}`);
 }
 
 let failures = 0;
