@@ -206,10 +206,12 @@ indexed_entry Molvane::chemical_list::as_indexed(std::uint32_t slot) const {
 value_index& Molvane::chemical_list::by_value() {
   if (by_value_ == nullptr) {
     by_value_ = std::make_unique<value_index>();
-    by_value_->reserve(live_size_);
+    std::vector<value_index::valued_entry> live;
+    live.reserve(live_size_);
     for (std::uint32_t s = live_head_; s != kNone; s = record_at(s).live_next) {
-      by_value_->insert(record_at(s).electronegativity, as_indexed(s));
+      live.push_back({record_at(s).electronegativity, as_indexed(s)});
     }
+    by_value_->build(live);
   }
   return *by_value_;
 }
