@@ -99,7 +99,8 @@ value_index::value_index() : free_nodes_(kNil), root_(kNil), priority_seed_(proc
 
 value_index::~value_index() = default;
 
-value_index::earliest_two value_index::combine(const earliest_two& a, const earliest_two& b) {
+inline value_index::earliest_two value_index::combine(const earliest_two& a,
+                                                      const earliest_two& b) {
   if (b.first == kNoEntry) return a;
   if (a.first == kNoEntry) return b;
   const earliest_two& winner = a.first < b.first ? a : b;
@@ -116,17 +117,17 @@ value_index::earliest_two value_index::combine(const earliest_two& a, const earl
   return best;
 }
 
-std::uint32_t value_index::head_of(const node& n) const {
+inline std::uint32_t value_index::head_of(const node& n) const {
   if ((n.flags & kShared) != 0) return run_infos_[n.entry].head_seq;
   return (n.flags & kPresent) != 0 ? n.entry : kNoEntry;
 }
 
-std::uint32_t value_index::untried_of(const node& n) const {
+inline std::uint32_t value_index::untried_of(const node& n) const {
   if ((n.flags & kShared) != 0) return run_infos_[n.entry].untried_seq;
   return (n.flags & (kPresent | kPassed)) == kPresent ? n.entry : kNoEntry;
 }
 
-value_index::earliest_two value_index::of_run(const node& n) const {
+inline value_index::earliest_two value_index::of_run(const node& n) const {
   const std::uint32_t head = head_of(n);
   if (head == kNoEntry) return {};
   return {head, n.id, kNoEntry, 0};
@@ -220,7 +221,7 @@ bool comes_before(double value, std::int32_t id, double key, std::int32_t key_id
 
 }  // namespace
 
-std::uint32_t value_index::priority(std::uint32_t t) const {
+inline std::uint32_t value_index::priority(std::uint32_t t) const {
   return static_cast<std::uint32_t>(mix_words(priority_seed_ ^ t, 0xd1b54a32d192ed03ULL));
 }
 
