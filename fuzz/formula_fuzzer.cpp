@@ -1,5 +1,6 @@
 // Puts arbitrary bytes in canonical form and scans their electronegativity, checking that a
-// formula of capitalised symbols is a fixed point and that no written total passes 32 bits.
+// formula of capitalised symbols and a form said to be settled are fixed points, and that no
+// written total passes 32 bits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -71,8 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string formula(reinterpret_cast<const char*>(data), size);
   const double electronegativity = molvane::formula_electronegativity(formula, table());
   if (electronegativity < 0.0) std::abort();
-  const std::string canonical = molvane::canonical_formula(formula);
+  bool settled;
+  const std::string canonical = molvane::canonical_formula(formula, settled);
   const std::string twice = molvane::canonical_formula(canonical);
+  // A form said to be settled is its own canonical form.
+  if (settled && twice != canonical) std::abort();
   if (capitalised(formula)) {
     if (twice != canonical) std::abort();
     if (!totals_fit(canonical)) std::abort();

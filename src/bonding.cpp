@@ -109,6 +109,8 @@ position earliest_candidate(Molvane::chemical_list& chemicals, const bonding_rul
 // Reactant names to product forms, in a direct-mapped memory of fixed size: a long reaction meets
 // the same pairs again and again, while one that forms a new product every time must not pay for
 // a growing table. The forms depend on the names alone, so they stay right for the whole run.
+// Only pairs of short names are kept there, so its memory stays small however long names grow; a
+// longer pair is worked out in a slot of its own, which keeps the last such pair.
 struct remembered_pair {
   bool used = false;
   std::string first_reactant;
@@ -122,6 +124,7 @@ struct remembered_pair {
   std::uint64_t electronegativity_era = 0;
 };
 constexpr std::size_t kRememberedPairs = 4096;
+constexpr std::size_t kRememberedNames = 15;
 
 std::size_t slot_of(std::uint32_t first_reactant_hash, std::uint32_t partner_hash) {
   const std::uint64_t h = first_reactant_hash;
@@ -132,21 +135,29 @@ std::size_t slot_of(std::uint32_t first_reactant_hash, std::uint32_t partner_has
 // holds until the next call.
 remembered_pair& remembered_for(const chemical_view& first_reactant, const chemical_view& partner) {
   static std::vector<remembered_pair> remembered(kRememberedPairs);
-  remembered_pair& slot = remembered[slot_of(first_reactant.name_hash, partner.name_hash)];
+  static remembered_pair long_pair;
+  remembered_pair& slot = first_reactant.name.size() + partner.name.size() <= kRememberedNames
+                              ? remembered[slot_of(first_reactant.name_hash, partner.name_hash)]
+                              : long_pair;
   if (slot.used && slot.first_reactant == first_reactant.name && slot.partner == partner.name) {
     return slot;
   }
-  // Assigned into the slot's strings, which keep their capacity: a miss allocates nothing.
   slot.used = true;
   slot.first_reactant = first_reactant.name;
   slot.partner = partner.name;
-  slot.forms.first = first_reactant.name;
-  slot.forms.first += partner.name;
-  slot.forms.first = canonical_formula(slot.forms.first);
-  slot.forms.second = canonical_formula(slot.forms.first);
-  slot.forms.third = canonical_formula(slot.forms.second);
+  bool settled;
+  slot.forms.first = canonical_formula(first_reactant.name + partner.name, settled);
   slot.first_hash = name_hash(slot.forms.first);
-  slot.third_hash = name_hash(slot.forms.third);
+  // A form that is its own canonical form gives itself again.
+  if (settled) {
+    slot.forms.second = slot.forms.first;
+    slot.forms.third = slot.forms.first;
+    slot.third_hash = slot.first_hash;
+  } else {
+    slot.forms.second = canonical_formula(slot.forms.first, settled);
+    slot.forms.third = settled ? slot.forms.second : canonical_formula(slot.forms.second);
+    slot.third_hash = name_hash(slot.forms.third);
+  }
   slot.electronegativity_era = 0;
   return slot;
 }

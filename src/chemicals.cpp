@@ -101,7 +101,7 @@ Molvane::chemical_list::position Molvane::chemical_list::find(std::string_view n
                                                               std::uint32_t hash) const {
   if (name.empty()) return position(first_empty_named_);
   if (names_ == 0) return nullptr;
-  const std::uint32_t r = buckets_[bucket_of(name, hash)];
+  const std::uint32_t r = buckets_[bucket_of(name, hash)].record;
   return r == kNone ? nullptr : position(records_[r].slot);
 }
 
@@ -206,10 +206,12 @@ indexed_entry Molvane::chemical_list::as_indexed(std::uint32_t slot) const {
 value_index& Molvane::chemical_list::by_value() {
   if (by_value_ == nullptr) {
     by_value_ = std::make_unique<value_index>();
-    by_value_->reserve(live_size_);
+    std::vector<value_index::valued_entry> live;
+    live.reserve(live_size_);
     for (std::uint32_t s = live_head_; s != kNone; s = record_at(s).live_next) {
-      by_value_->insert(record_at(s).electronegativity, as_indexed(s));
+      live.push_back({record_at(s).electronegativity, as_indexed(s)});
     }
+    by_value_->build(live);
   }
   return *by_value_;
 }
@@ -291,15 +293,15 @@ void Molvane::chemical_list::forget_empty_named(std::uint32_t s) {
 void Molvane::chemical_list::join_same_name(std::uint32_t s) {
   entry_record& r = record_at(s);
   r.same_next = kNone;
-  if (names_ + 1 > buckets_.size() / 2) grow_buckets();
+  if (names_ + 1 > buckets_.size() / 4 * 3) grow_buckets();
   const std::size_t bucket = bucket_of(r.name, r.hash);
-  if (buckets_[bucket] == kNone) {
-    buckets_[bucket] = slots_[s].record;
+  if (buckets_[bucket].record == kNone) {
+    buckets_[bucket] = {r.hash, slots_[s].record};
     ++names_;
     r.same_prev = s;
     return;
   }
-  entry_record& first = records_[buckets_[bucket]];
+  entry_record& first = records_[buckets_[bucket].record];
   const std::uint32_t last = first.same_prev;
   record_at(last).same_next = s;
   r.same_prev = last;
@@ -308,8 +310,8 @@ void Molvane::chemical_list::join_same_name(std::uint32_t s) {
 
 void Molvane::chemical_list::leave_same_name(std::uint32_t s) {
   entry_record& r = record_at(s);
-  const std::size_t bucket = bucket_of(r.name, r.hash);
-  entry_record& first = records_[buckets_[bucket]];
+  const std::size_t bucket = bucket_of(r.name, r.hash, slots_[s].record);
+  entry_record& first = records_[buckets_[bucket].record];
   if (&first == &r) {
     if (r.same_next == kNone) {
       free_bucket(bucket);
@@ -318,30 +320,36 @@ void Molvane::chemical_list::leave_same_name(std::uint32_t s) {
     }
     entry_record& second = record_at(r.same_next);
     second.same_prev = r.same_prev;
-    buckets_[bucket] = slots_[r.same_next].record;
+    buckets_[bucket].record = slots_[r.same_next].record;
     return;
   }
   record_at(r.same_prev).same_next = r.same_next;
   (r.same_next != kNone ? record_at(r.same_next) : first).same_prev = r.same_prev;
 }
 
-std::size_t Molvane::chemical_list::bucket_of(std::string_view name, std::uint32_t hash) const {
+std::size_t Molvane::chemical_list::bucket_of(std::string_view name, std::uint32_t hash,
+                                              std::uint32_t known_record) const {
   const std::size_t mask = buckets_.size() - 1;
   for (std::size_t b = hash & mask;; b = (b + 1) & mask) {
-    const std::uint32_t r = buckets_[b];
-    if (r == kNone || (records_[r].hash == hash && records_[r].name == name)) return b;
+    const name_bucket& bucket = buckets_[b];
+    if (bucket.record == kNone) return b;
+    if (bucket.hash == hash &&
+        (bucket.record == known_record || records_[bucket.record].name == name)) {
+      return b;
+    }
   }
 }
 
 void Molvane::chemical_list::grow_buckets() {
-  std::vector<std::uint32_t> old(std::max<std::size_t>(16, buckets_.size() * 2), kNone);
+  std::vector<name_bucket> old(std::max<std::size_t>(16, buckets_.size() * 2),
+                               name_bucket{0, kNone});
   old.swap(buckets_);
   const std::size_t mask = buckets_.size() - 1;
-  for (const std::uint32_t r : old) {
-    if (r == kNone) continue;
-    std::size_t b = records_[r].hash & mask;
-    while (buckets_[b] != kNone) b = (b + 1) & mask;
-    buckets_[b] = r;
+  for (const name_bucket& bucket : old) {
+    if (bucket.record == kNone) continue;
+    std::size_t b = bucket.hash & mask;
+    while (buckets_[b].record != kNone) b = (b + 1) & mask;
+    buckets_[b] = bucket;
   }
 }
 
@@ -350,8 +358,8 @@ void Molvane::chemical_list::grow_buckets() {
 void Molvane::chemical_list::free_bucket(std::size_t bucket) {
   const std::size_t mask = buckets_.size() - 1;
   std::size_t hole = bucket;
-  for (std::size_t b = (hole + 1) & mask; buckets_[b] != kNone; b = (b + 1) & mask) {
-    const std::size_t home = records_[buckets_[b]].hash & mask;
+  for (std::size_t b = (hole + 1) & mask; buckets_[b].record != kNone; b = (b + 1) & mask) {
+    const std::size_t home = buckets_[b].hash & mask;
     // The name in b may fill the hole when its home is not cyclically within (hole, b].
     const bool home_after_hole =
         hole <= b ? (home > hole && home <= b) : (home > hole || home <= b);
@@ -359,7 +367,7 @@ void Molvane::chemical_list::free_bucket(std::size_t bucket) {
     buckets_[hole] = buckets_[b];
     hole = b;
   }
-  buckets_[hole] = kNone;
+  buckets_[hole] = {0, kNone};
 }
 
 std::int32_t parse_count(const std::string& word) {
@@ -400,8 +408,10 @@ void Molvane::input(chemical_list& chemicals, element_map& elements) {
   read_word(count_word, word_kind::count);
   entered.count = parse_count(count_word);
   entered.electronegativity = formula_electronegativity(entered.name, elements);
-  entered.compute_name();
-  entered.compute_name();
+  // The canonical form is applied twice; a form that is its own canonical form needs no second.
+  bool settled;
+  entered.name = canonical_formula(entered.name, settled);
+  if (!settled) entered.compute_name();
   add_chem(chemicals, entered);
 }
 

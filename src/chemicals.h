@@ -224,7 +224,9 @@ class Molvane::chemical_list {
   void join_same_name(std::uint32_t slot);
   void leave_same_name(std::uint32_t slot);
   // The bucket holding the record of name's first entry, or the free bucket where it would go.
-  std::size_t bucket_of(std::string_view name, std::uint32_t hash) const;
+  // A bucket holding known_record is taken as the name's without comparing names.
+  std::size_t bucket_of(std::string_view name, std::uint32_t hash,
+                        std::uint32_t known_record = kNone) const;
   // Doubles the name table; free_bucket empties one bucket of it.
   void grow_buckets();
   void free_bucket(std::size_t bucket);
@@ -256,8 +258,14 @@ class Molvane::chemical_list {
   // Entries whose name is empty, and the first of them in list order (kNone if none).
   std::size_t empty_named_ = 0;
   std::uint32_t first_empty_named_ = kNone;
-  // Open-addressing table of names: each used bucket holds the record of a name's first entry.
-  std::vector<std::uint32_t> buckets_;
+  // One bucket of the name table: a name's hash and the record of its first entry, or kNone. The
+  // hash is kept here so that a probe reads no record unless the hashes agree.
+  struct name_bucket {
+    std::uint32_t hash;
+    std::uint32_t record;
+  };
+  // Open-addressing table of names, at most three quarters full.
+  std::vector<name_bucket> buckets_;
   std::size_t names_ = 0;
   std::unique_ptr<value_index> by_value_;
 };

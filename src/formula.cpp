@@ -74,6 +74,12 @@ class symbol_totals {
 }  // namespace
 
 std::string canonical_formula(const std::string& name) {
+  bool settled;
+  return canonical_formula(name, settled);
+}
+
+std::string canonical_formula(const std::string& name, bool& settled) {
+  settled = true;
   if (name.empty()) return name;
   // The canonical form is never longer than the formula, so it is written into room of the
   // formula's length, taken before any total changes: nothing after that can fail.
@@ -98,11 +104,20 @@ std::string canonical_formula(const std::string& name) {
   }
   char* out = canonical.data();
   char* const end = out + canonical.size();
+  // Read again, the form gives back its own symbols, so itself, unless a digit follows a symbol
+  // (it joins the subscript) or a lower-case letter follows a lone byte without digits (it
+  // becomes the byte's second letter).
+  bool takes_a_letter = false;
   totals.take_all([&](std::size_t symbol, std::int32_t total) {
     if (total <= 0) return;
-    *out++ = static_cast<char>(symbol / kSecondLetters);
+    const char first = static_cast<char>(symbol / kSecondLetters);
+    if (out != canonical.data() && (is_digit(first) || (takes_a_letter && is_lower(first)))) {
+      settled = false;
+    }
+    *out++ = first;
     if (symbol % kSecondLetters != 0) *out++ = static_cast<char>('a' + symbol % kSecondLetters - 1);
     if (total > 1) out = std::to_chars(out, end, total).ptr;
+    takes_a_letter = symbol % kSecondLetters == 0 && total == 1;
   });
   canonical.resize(static_cast<std::size_t>(out - canonical.data()));
   return canonical;

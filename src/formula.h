@@ -12,6 +12,8 @@ namespace molvane {
 
 // The canonical form of a formula: symbols in byte order, equal symbols summed.
 std::string canonical_formula(const std::string& formula);
+// The same; settled is set when the form is sure to be its own canonical form (not all are).
+std::string canonical_formula(const std::string& formula, bool& settled);
 // Adds two counts, saturating at the signed 32-bit bounds; inline, as every formation adds three.
 inline std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
   const std::int64_t sum = static_cast<std::int64_t>(a) + b;

@@ -89,7 +89,9 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
   if (observer != nullptr) observer->reaction_started(target);
 
   chemical_list working;
-  // Which entries were copied, for a front end to tell which the command drops.
+  // Which entries were copied, in order: a reaction that fails leaves these as they were, and a
+  // front end is told which entries the command drops. The list itself stays as it was until the
+  // end, so a slot number apiece is all that a failed reaction needs to start again from.
   std::vector<std::uint32_t> copied;
   for (const std::string& name : names) {
     const chemical_list::position source = chemicals.find(name);
@@ -98,11 +100,10 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
       continue;
     }
     working.push_back(chemicals.at(source));
-    if (observer != nullptr) copied.push_back(source.slot());
+    copied.push_back(source.slot());
   }
   // The names are no longer needed; a reaction of a million of them should not keep them.
   std::vector<std::string>().swap(names);
-  chemical_list backup = working;
   if (observer != nullptr) observer->reaction_list_built(working);
 
   bool found = false;
@@ -111,11 +112,15 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
 
   const bool reached = holds(working, target);
   if (observer != nullptr) {
-    observer->reaction_ended({reached, working, dropped_names(chemicals, std::move(copied))});
+    observer->reaction_ended({reached, working, dropped_names(chemicals, copied)});
   }
-  // The lists are moved, not copied: they are not used again, and the outcome is the same.
+  // The working list is moved, not copied: it is not used again, and the outcome is the same.
   if (!reached) {
-    working = std::move(backup);
+    // Emptied before the copies are made again, so that they reuse its memory.
+    working = chemical_list();
+    for (const std::uint32_t slot : copied) {
+      working.push_back(chemicals.at(chemical_list::position(slot)));
+    }
     out_line();
     out_line();
     out_line("unable to react chemicals...");

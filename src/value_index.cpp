@@ -99,11 +99,8 @@ value_index::value_index() : free_nodes_(kNil), root_(kNil), priority_seed_(proc
 
 value_index::~value_index() = default;
 
-void value_index::reserve(std::size_t entries) {
-  nodes_.reserve(entries);
-}
-
-value_index::earliest_two value_index::combine(const earliest_two& a, const earliest_two& b) {
+inline value_index::earliest_two value_index::combine(const earliest_two& a,
+                                                      const earliest_two& b) {
   if (b.first == kNoEntry) return a;
   if (a.first == kNoEntry) return b;
   const earliest_two& winner = a.first < b.first ? a : b;
@@ -120,17 +117,17 @@ value_index::earliest_two value_index::combine(const earliest_two& a, const earl
   return best;
 }
 
-std::uint32_t value_index::head_of(const node& n) const {
+inline std::uint32_t value_index::head_of(const node& n) const {
   if ((n.flags & kShared) != 0) return run_infos_[n.entry].head_seq;
   return (n.flags & kPresent) != 0 ? n.entry : kNoEntry;
 }
 
-std::uint32_t value_index::untried_of(const node& n) const {
+inline std::uint32_t value_index::untried_of(const node& n) const {
   if ((n.flags & kShared) != 0) return run_infos_[n.entry].untried_seq;
   return (n.flags & (kPresent | kPassed)) == kPresent ? n.entry : kNoEntry;
 }
 
-value_index::earliest_two value_index::of_run(const node& n) const {
+inline value_index::earliest_two value_index::of_run(const node& n) const {
   const std::uint32_t head = head_of(n);
   if (head == kNoEntry) return {};
   return {head, n.id, kNoEntry, 0};
@@ -224,7 +221,7 @@ bool comes_before(double value, std::int32_t id, double key, std::int32_t key_id
 
 }  // namespace
 
-std::uint32_t value_index::priority(std::uint32_t t) const {
+inline std::uint32_t value_index::priority(std::uint32_t t) const {
   return static_cast<std::uint32_t>(mix_words(priority_seed_ ^ t, 0xd1b54a32d192ed03ULL));
 }
 
@@ -462,6 +459,53 @@ std::uint32_t value_index::remove_from(std::uint32_t t, double value, const inde
   }
   if (changed) changed = update_all(t);
   return t;
+}
+
+// The nodes are made in the order of their keys, each with its copies in list order, and linked
+// into a treap at once: each node takes as left child the last node it outranks among those
+// before it still open on the right spine. Summaries are then worked out children first.
+void value_index::build(const std::vector<valued_entry>& entries) {
+  std::vector<std::uint32_t> order;
+  order.reserve(entries.size());
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    if (!std::isnan(entries[i].value)) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return comes_before(entries[a].value, entries[a].entry.id, entries[b].value,
+                        entries[b].entry.id);
+  });
+  nodes_.reserve(order.size());
+  std::vector<std::uint32_t> spine;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const valued_entry& e = entries[order[i]];
+    if (i > 0) {
+      const valued_entry& before = entries[order[i - 1]];
+      // A copy of the previous key joins its node.
+      if (!comes_before(before.value, before.entry.id, e.value, e.entry.id)) {
+        add_to_run(spine.back(), e.entry.seq);
+        continue;
+      }
+    }
+    const std::uint32_t t = new_node(e.value, e.entry);
+    std::uint32_t last = kNil;
+    while (!spine.empty() && priority(spine.back()) < priority(t)) {
+      last = spine.back();
+      spine.pop_back();
+    }
+    nodes_[t].left = last;
+    if (!spine.empty()) nodes_[spine.back()].right = t;
+    spine.push_back(t);
+  }
+  if (spine.empty()) return;
+  root_ = spine.front();
+  update_subtree(root_);
+}
+
+void value_index::update_subtree(std::uint32_t t) {
+  if (t == kNil) return;
+  update_subtree(nodes_[t].left);
+  update_subtree(nodes_[t].right);
+  update_all(t);
 }
 
 void value_index::insert(double value, const indexed_entry& entry) {

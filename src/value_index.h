@@ -39,8 +39,13 @@ class value_index {
   // What a query gives when no entry answers it; later in list order than every entry.
   static constexpr std::uint32_t kNoEntry = 0xffffffff;
 
-  // Makes room for this many entries of distinct values, so that indexing a list allocates once.
-  void reserve(std::size_t entries);
+  // An entry to index at once: its value and the entry.
+  struct valued_entry {
+    double value;
+    indexed_entry entry;
+  };
+  // Indexes the entries, given in list order, into an empty index in one go.
+  void build(const std::vector<valued_entry>& entries);
   // Adds an entry with the given value; its seq must exceed every seq indexed with its value and
   // number.
   void insert(double value, const indexed_entry& entry);
@@ -151,6 +156,8 @@ class value_index {
   std::uint32_t remove_from(std::uint32_t t, double value, const indexed_entry& entry,
                             bool may_compact, bool& changed);
   std::uint32_t join(std::uint32_t left, std::uint32_t right);
+  // Brings every summary of the subtree up to date, children first.
+  void update_subtree(std::uint32_t t);
   // Adds the seq to the node's entries, or brings a set-aside one back; takes it out of them;
   // passes over the first one not passed over; takes every pass back.
   void add_to_run(std::uint32_t t, std::uint32_t seq);

@@ -307,9 +307,20 @@ TEST_F(bonding_test, EmptyElementTableMakesEveryDistinctPairCovalent) {
 // The remembered product forms are the canonical form applied once, twice and three times, also
 // where it is not idempotent, and asking again gives the same forms.
 TEST(ProductForms, RememberedFormsAreTheCanonicalFormAppliedInTurn) {
-  const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"Na", "Cl"},   {"c", "ab"}, {"1", "#"}, {"ab", "c"}, {"a", "bc"},
-      {"H2O", "OH2"}, {"", ""},    {"0", "0"}, {"Cl", "Na"}};
+  // Pairs of long names too, which are worked out apart from the short ones.
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"Na", "Cl"},
+                                                                  {"c", "ab"},
+                                                                  {"1", "#"},
+                                                                  {"ab", "c"},
+                                                                  {"a", "bc"},
+                                                                  {"H2O", "OH2"},
+                                                                  {"", ""},
+                                                                  {"0", "0"},
+                                                                  {"Cl", "Na"},
+                                                                  {"C6H12O6C6H12O6", "O2"},
+                                                                  {"qwertyuiopasdfgh", "Z"},
+                                                                  {"Z", "qwertyuiopasdfgh"},
+                                                                  {"Zq", "wertyuiopasdfgh1"}};
   for (int round = 0; round < 2; ++round) {
     for (const auto& [first, partner] : pairs) {
       const product_forms& forms = forms_of(first, partner);

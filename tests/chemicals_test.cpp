@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,43 @@ void expect_listed_follow_random_changes(std::uint32_t seed, int steps, std::siz
 TEST_F(chemicals_test, ListedEntriesMatchAWalkAfterRandomChanges) {
   expect_listed_follow_random_changes(23, 5000, 3, 2, 20, 1);
   expect_listed_follow_random_changes(29, 20000, 60, 1000, 1000, 997);
+}
+
+// The bitmap against an ordered set, with members in clusters spread over four million slots, so
+// that finding the next one crosses empty words and runs of empty summary words.
+TEST(SlotBitmap, NextSetMatchesAnOrderedSetOverSparseSlots) {
+  std::mt19937 random(7);
+  auto pick = [&](std::uint32_t n) {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
+  };
+  slot_bitmap bitmap;
+  std::set<std::uint32_t> reference;
+  auto expect_next = [&](std::uint32_t from) {
+    const auto it = reference.lower_bound(from);
+    ASSERT_EQ(bitmap.next_set(from), it == reference.end() ? slot_bitmap::kNone : *it) << from;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint32_t slot = (pick(16) << 18) + pick(pick(2) == 0 ? 64 : 300000);
+    if (pick(3) == 0 && !reference.empty()) {
+      auto it = reference.lower_bound(slot);
+      if (it == reference.end()) it = reference.begin();
+      bitmap.reset(*it);
+      reference.erase(it);
+    } else {
+      bitmap.set(slot);
+      reference.insert(slot);
+    }
+    // Taking out a slot that is not in the set changes nothing.
+    if (reference.count(slot + 1) == 0) bitmap.reset(slot + 1);
+    expect_next(0);
+    expect_next(slot);
+    expect_next(pick(1 << 23));
+  }
+  std::vector<std::uint32_t> walked;
+  for (std::uint32_t s = bitmap.next_set(0); s != slot_bitmap::kNone; s = bitmap.next_set(s + 1)) {
+    walked.push_back(s);
+  }
+  EXPECT_EQ(walked, std::vector<std::uint32_t>(reference.begin(), reference.end()));
 }
 
 }  // namespace

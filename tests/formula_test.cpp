@@ -97,6 +97,8 @@ TEST_F(formula_test, CanonicalFormMatchesAnOrderedMapOnRandomSymbolOrders) {
   };
   const std::vector<std::string> subscripts = {"",  "",   "",    "0",          "1",
                                                "2", "17", "007", "2147483647", "99999999999"};
+  int settled_rounds = 0;
+  int moved_rounds = 0;
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> symbols;
     for (std::size_t n = 1 + pick(round % 10 == 0 ? 3000 : 40); n > 0; --n) {
@@ -111,8 +113,18 @@ TEST_F(formula_test, CanonicalFormMatchesAnOrderedMapOnRandomSymbolOrders) {
       // A symbol may swallow a lower-case letter that follows it; the reference reads it alike.
       formula += symbol + subscripts[pick(subscripts.size())];
     }
-    ASSERT_EQ(canonical_formula(formula), canonical_by_map(formula)) << "round " << round;
+    bool settled;
+    const std::string canonical = canonical_formula(formula, settled);
+    ASSERT_EQ(canonical, canonical_by_map(formula)) << "round " << round;
+    // A settled form is its own canonical form, which spares a pass applying it again.
+    const bool fixed_point = canonical_formula(canonical) == canonical;
+    ASSERT_TRUE(!settled || fixed_point) << "round " << round;
+    settled_rounds += settled;
+    moved_rounds += !fixed_point;
   }
+  // Both kinds of form came up often.
+  EXPECT_GT(settled_rounds, 20);
+  EXPECT_GT(moved_rounds, 20);
 }
 
 TEST_F(formula_test, ElectronegativityScanStopsAtTheFirstUnrecognisedText) {
