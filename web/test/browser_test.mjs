@@ -639,8 +639,7 @@ await check("a tab without animation frames keeps what waits for drawing bounded
     window.requestAnimationFrame = () => 0;
     window.mostWaiting = 0;
     setInterval(() => {
-      const waiting = pendingSegments.reduce((sum, segment) => sum + segment.text.length, 0);
-      window.mostWaiting = Math.max(window.mostWaiting, waiting);
+      window.mostWaiting = Math.max(window.mostWaiting, pendingSize);
     }, 50);
   });
   await startLongReaction(page, 1000000);
@@ -651,8 +650,8 @@ await check("a tab without animation frames keeps what waits for drawing bounded
     mostWaiting: window.mostWaiting,
     output: window.molvane.recorded,
   }));
-  console.log(`  at most ${mostWaiting} characters waited for drawing, of ${output} written`);
-  assert.ok(mostWaiting < 4 << 20, `${mostWaiting} characters waited for drawing`);
+  console.log(`  at most ${mostWaiting} characters or bytes waited for drawing, of ${output} written`);
+  assert.ok(mostWaiting < 4 << 20, `${mostWaiting} characters or bytes waited for drawing`);
   await page.close();
 });
 
