@@ -10,8 +10,9 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { check, fail, finish, launch, mask, pressExample, readOptions, runNative as runNativeIn,
-         scratch, sessionLines as lines, typeLines, waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, nativeSeconds, pressExample, reactionSeconds,
+         readOptions, runNative as runNativeIn, scratch, sessionLines as lines, typeLines,
+         waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshot"]);
@@ -658,30 +659,6 @@ await check("a tab without animation frames keeps what waits for drawing bounded
 // ---- timings: printed for the record, never asserted (machines are noisy)
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Wall time of the native program on the lines, median of three runs, in seconds.
-function nativeSeconds(typed) {
-  return median([0, 1, 2].map(() => {
-    const started = performance.now();
-    runNative(typed);
-    return (performance.now() - started) / 1000;
-  }));
-}
-
-// From Enter after a reaction's last word to its summary line on the screen, in seconds.
-async function reactionSeconds(page, count) {
-  for (const line of [`input H ${count}`, `input Cl ${count}`]) {
-    await page.type("#line", line);
-    await page.keyboard.press("Enter");
-  }
-  await waitFor(page, () => window.molvane.waiting, "the prompt before react");
-  await page.type("#line", "react NeverFormed H Cl end");
-  const started = performance.now();
-  await page.keyboard.press("Enter");
-  await waitFor(page, () => consoleLines().slice(-3).includes("2 chemical reactions."),
-                "the reaction's summary", 600000);
-  return (performance.now() - started) / 1000;
-}
-
 // Enters the lines one at a time, each when the program waits for it, the page getting its turn
 // in between as it does for a person typing; returns the seconds taken.
 function enterOneByOne(page, typed) {
@@ -709,8 +686,9 @@ await check("timing: reactions", async () => {
       seconds.push(await reactionSeconds(page, count));
       await page.close();
     }
+    const native = [0, 1, 2].map(() => nativeSeconds(options.native, typed, shippedTable));
     console.log(`  timing: ${count} formations: page ${median(seconds).toFixed(2)} s, native ` +
-                `${nativeSeconds(typed).toFixed(2)} s (medians of 3)`);
+                `${median(native).toFixed(2)} s with stdout to /dev/null (medians of 3)`);
   }
 });
 
