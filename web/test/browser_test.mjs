@@ -86,7 +86,9 @@ const pageUrl = pathToFileURL(path.resolve(options.page)).href;
 async function freshPage() {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 900 });
-  page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
+  // An error is a failure: among them "unreachable", the program stopped by a wait (a line read,
+  // a turn given in a long reaction) through a function Asyncify was not told of.
+  page.on("pageerror", (error) => fail(`page error: ${error.message}`));
   // The page must need nothing but itself: any request other than the file is a failure.
   page.on("request", (request) => {
     if (request.url().split("#")[0] !== pageUrl && !request.url().startsWith("data:")) {
