@@ -3,8 +3,8 @@
 // and the panel's reports passed on to the console and the panel. A line typed after the run
 // ended starts a new one below a divider; undo runs the session again without its last command.
 // Uses: show, showBytes, announce, setStatus, lineInput, replayControls, clearConsole,
-// divideConsole, clearSession (console_view.js); drawPanel, clearPanel, takeListChange (panel.js); createMolvane
-// and the program-wasm block (the page).
+// divideConsole, clearSession (console_view.js); drawPanel, clearPanel, takeListChange
+// (panel.js); createMolvane and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's
 // events, the state.
 const RECORD_LIMIT = 8 << 20;
@@ -46,9 +46,9 @@ function remember(record, kind, content) {
 // The events as {kind, text}, the program's bytes decoded only when they are read.
 function recordedEvents(record) {
   const decoders = { out: new TextDecoder(), err: new TextDecoder() };
-  return record.written.map(({ kind, content }) => ({
-    kind, text: typeof content === "string" ? content : decoders[kind].decode(content, { stream: true }),
-  }));
+  const text = (kind, content) => (typeof content === "string" ? content
+    : decoders[kind].decode(content, { stream: true }));
+  return record.written.map(({ kind, content }) => ({ kind, text: text(kind, content) }));
 }
 
 // ---- the program's input: lines queue up and are handed over one per read

@@ -10,9 +10,9 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { check, fail, finish, launch, mask, nativeSeconds, pressExample, reactionSeconds,
-         readOptions, runNative as runNativeIn, scratch, sessionLines as lines, typeLines,
-         waitFor } from "./harness.mjs";
+import { check, enterOneByOne, fail, finish, launch, mask, nativeSeconds, pressExample,
+         reactionSeconds, readOptions, runNative as runNativeIn, scratch, sessionLines as lines,
+         typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshot"]);
@@ -660,24 +660,6 @@ await check("a tab without animation frames keeps what waits for drawing bounded
 
 // ---- timings: printed for the record, never asserted (machines are noisy)
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-// Enters the lines one at a time, each when the program waits for it, the page getting its turn
-// in between as it does for a person typing; returns the seconds taken.
-function enterOneByOne(page, typed) {
-  return page.evaluate(async (typed) => {
-    const channel = new MessageChannel();
-    const turn = () => new Promise((resolve) => {
-      channel.port1.onmessage = resolve;
-      channel.port2.postMessage(0);
-    });
-    const started = performance.now();
-    for (const line of typed) {
-      enter(line);
-      do await turn(); while (!window.molvane.waiting);
-    }
-    return (performance.now() - started) / 1000;
-  }, typed);
-}
 
 await check("timing: reactions", async () => {
   for (const count of [100000, 1000000]) {

@@ -1,27 +1,32 @@
-// Paired timings of a long reaction: two builds of the page and the native program, alternated
-// round by round so that a slow spell of the machine falls on all three. Prints each one's median
-// and range; asserts nothing.
+// Paired timings of long reactions and typed sessions: two builds of the page (and the native
+// program, for the reactions), alternated round by round so that a slow spell of the machine falls
+// on all of them. Prints each one's median and range; asserts nothing.
 //   node compare_timing.mjs --page P --baseline P0 --native N --chromium C --shipped-table F
 //                           --packages DIR [--rounds 5] [--counts 100000,1000000]
+//                           [--typed 1000,2000,4000]
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { launch, nativeSeconds, reactionSeconds, readOptions, scratch, waitFor } from "./harness.mjs";
+import { enterOneByOne, launch, nativeSeconds, reactionSeconds, readOptions, scratch,
+         waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "baseline", "native", "chromium", "shipped-table",
                              "packages"]);
 const rounds = Number(options.rounds ?? 5);
-const counts = (options.counts ?? "100000,1000000").split(",").map(Number);
+const numbers = (list) => (list === "" ? [] : list.split(",").map(Number));
+const counts = numbers(options.counts ?? "100000,1000000");
+const typedCounts = numbers(options.typed ?? "");
 const table = fs.readFileSync(options["shipped-table"]);
 const browser = await launch(options);
 
-async function pageSeconds(file, count) {
+// Opens the page, lets measure time something in it, and closes it.
+async function pageSeconds(file, measure) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 900 });
   await page.goto(pathToFileURL(path.resolve(file)).href);
   await waitFor(page, () => window.molvane && window.molvane.waiting, "the first prompt");
-  const seconds = await reactionSeconds(page, count);
+  const seconds = await measure(page);
   await page.close();
   return seconds;
 }
@@ -36,14 +41,30 @@ const summary = (values) => {
 for (const count of counts) {
   const typed = [`input H ${count}`, `input Cl ${count}`, "react NeverFormed H Cl end"];
   const seconds = { baseline: [], page: [], native: [] };
+  const react = (page) => reactionSeconds(page, count);
   for (let i = 0; i < rounds; i++) {
-    seconds.baseline.push(await pageSeconds(options.baseline, count));
-    seconds.page.push(await pageSeconds(options.page, count));
+    seconds.baseline.push(await pageSeconds(options.baseline, react));
+    seconds.page.push(await pageSeconds(options.page, react));
     seconds.native.push(nativeSeconds(options.native, typed, table));
   }
-  console.log(`${count} formations, ${rounds} rounds:`);
+  print(`${count} formations`, seconds);
+}
+for (const count of typedCounts) {
+  const typed = Array.from({ length: count }, (_, i) => `input C${i + 1} 1`);
+  const seconds = { baseline: [], page: [] };
+  const type = (page) => enterOneByOne(page, typed);
+  for (let i = 0; i < rounds; i++) {
+    seconds.baseline.push(await pageSeconds(options.baseline, type));
+    seconds.page.push(await pageSeconds(options.page, type));
+  }
+  print(`${count} typed inputs`, seconds);
+}
+
+function print(what, seconds) {
+  console.log(`${what}, ${rounds} rounds:`);
   for (const [name, values] of Object.entries(seconds)) {
-    console.log(`  ${name.padEnd(8)} ${summary(values)}  [${values.map((v) => v.toFixed(3)).join(" ")}]`);
+    const each = values.map((v) => v.toFixed(3)).join(" ");
+    console.log(`  ${name.padEnd(8)} ${summary(values)}  [${each}]`);
   }
 }
 

@@ -104,6 +104,24 @@ export async function reactionSeconds(page, count) {
   return page.evaluate(() => (window.reactionTimes.drawn - window.reactionTimes.entered) / 1000);
 }
 
+// Enters the lines one at a time, each when the program waits for it, the page getting its turn
+// in between as it does for a person typing; returns the seconds taken.
+export function enterOneByOne(page, typed) {
+  return page.evaluate(async (typed) => {
+    const channel = new MessageChannel();
+    const turn = () => new Promise((resolve) => {
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    });
+    const started = performance.now();
+    for (const line of typed) {
+      enter(line);
+      do await turn(); while (!window.molvane.waiting);
+    }
+    return (performance.now() - started) / 1000;
+  }, typed);
+}
+
 // The guidance cases the terminal's tests type too (tests/guidance_cases.txt, which says how it is
 // written): [{ name, table, typed, hints }], table the case's own elements.csv or null.
 export function readGuidanceCases(file) {
