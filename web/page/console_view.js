@@ -38,9 +38,15 @@ function show(kind, text) {
   if (text.length > 0) addPending({ kind, text });
 }
 // The program's bytes, decoded by decoder (which carries a character cut between two blocks)
-// when they are drawn. owned: the bytes are the caller's to give; otherwise they are copied.
+// when they are drawn. owned: the bytes are the caller's to give; otherwise only the lines the
+// scrollback can still show are copied.
 function showBytes(kind, bytes, decoder, owned) {
-  if (bytes.length > 0) addPending({ kind, bytes: owned ? bytes : bytes.slice(), decoder });
+  if (bytes.length === 0) return;
+  addPending({ kind, bytes, decoder });
+  if (owned) return;
+  if (pendingNewlines >= SCROLLBACK_LINES) keepLastLines(SCROLLBACK_LINES);
+  const last = pendingSegments[pendingSegments.length - 1];
+  last.bytes = last.bytes.slice();
 }
 function addPending(segment) {
   segment.newlines = countNewlines(segment);
