@@ -20,9 +20,10 @@
 
 // The page side, in the page's script: the next line the user enters, given what the rest of a
 // command waits for (null when the input is closed; its UTF-8 bytes and their number, so that a
-// NUL in it is kept), the bytes the program writes, the panel's data, a hint, the line that held
-// the last command word, and whether the page still wants this run (a restart abandons it) and
-// its reports. Their bodies are JavaScript.
+// NUL in it is kept), the bytes the program writes (a view of its memory, which the page copies
+// where it keeps them), the panel's data, a hint, the line that held the last command word, and
+// whether the page still wants this run (a restart abandons it) and its reports. Their bodies are
+// JavaScript.
 // clang-format off
 EM_ASYNC_JS(char*, page_next_line, (const char* awaited, int* size), {
   const line = await Module.molvaneNextLine(UTF8ToString(awaited));
@@ -34,7 +35,7 @@ EM_ASYNC_JS(char*, page_next_line, (const char* awaited, int* size), {
   return copy;
 });
 EM_JS(void, page_write, (int stream, const char* data, int size), {
-  Module.molvaneWrite(stream, HEAPU8.slice(data, data + size));
+  Module.molvaneWrite(stream, HEAPU8.subarray(data, data + size));
 });
 EM_JS(void, page_panel, (const char* kind, const char* json), {
   Module.molvanePanel(UTF8ToString(kind), JSON.parse(UTF8ToString(json)));
@@ -64,8 +65,9 @@ constexpr int kLinesPerClockCheck = 256;
 
 // Standard output or error: bytes go to the page in large blocks, when the buffer is full, when
 // the page gets its turn, when the program waits for input or ends, and (stdout's first) with
-// every stderr line, so the two keep their order.
-class page_output : public std::streambuf {
+// every stderr line, so the two keep their order. Lines are written into the buffer in place, and
+// stdout is never handed on line by line.
+class page_output : public molvane::output_buffer {
  public:
   // ahead: a stream whose bytes go to the page before this one's (stdout, for stderr).
   page_output(int stream, page_output* ahead) : stream_(stream), ahead_(ahead), buffer_(1 << 20) {
@@ -83,7 +85,18 @@ class page_output : public std::streambuf {
   // Notes that the page has just had its turn (it gave the program a line).
   void turn_taken() { last_turn_ = emscripten_get_now(); }
 
+  // stdout's lines end here: now and then a look at the clock gives the page its turn.
+  void line_ended() override {
+    if (++lines_since_clock_check_ < kLinesPerClockCheck) return;
+    lines_since_clock_check_ = 0;
+    if (emscripten_get_now() - last_turn_ >= kTurnMilliseconds) give_turn();
+  }
+
  protected:
+  char* make_room(std::size_t) override {
+    hand_on();
+    return pptr();
+  }
   int_type overflow(int_type c) override {
     hand_on();
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
@@ -91,15 +104,9 @@ class page_output : public std::streambuf {
     pbump(1);
     return c;
   }
-  // The console asks for a flush after every line (the page counts as a terminal); stderr's go
-  // on at once, stdout's wait for the page's next turn.
+  // A flush: before a read waits, before a stderr line, at the end, and after each stderr line.
   int sync() override {
-    if (ahead_ != nullptr) {
-      hand_on();
-    } else if (++lines_since_clock_check_ == kLinesPerClockCheck) {
-      lines_since_clock_check_ = 0;
-      if (emscripten_get_now() - last_turn_ >= kTurnMilliseconds) give_turn();
-    }
+    hand_on();
     return 0;
   }
 

@@ -1,7 +1,8 @@
 // The console: the program's output, the echoed input and the guide's hints as coloured text, at
 // most SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out
-// only when they are in view; a divider between two sessions, the last one's output below it. Output is drawn at most once per frame, and only what the scrollback can
-// show is ever built: what would scroll out before being drawn is dropped and counted. Above it a
+// only when they are in view; a divider between two sessions, the last one's output below it.
+// Output is drawn at most once per frame, and only what the scrollback can show is ever built (or
+// decoded): what would scroll out before being drawn is dropped and counted. Above it a
 // notice (showNotice) says what the page could not do and offers what to do instead; below it the
 // status and, while a session is being typed, its Stop button (replayControls).
 // Uses: stopFeed (program.js), called by the Stop button. Everything else here stands alone.
@@ -9,9 +10,7 @@ const SCROLLBACK_LINES = 20000;
 const LINES_PER_BLOCK = 100;
 // A hidden tab gets no animation frames; it draws on this timer instead.
 const HIDDEN_DRAW_MS = 1000;
-// Output waiting to be drawn is cut back to the scrollback once it holds this many characters
-// (and twice what the last cut kept), so that cutting stays cheap.
-const PENDING_CUT_CHARS = 1 << 20;
+const NEWLINE = 10;
 
 const transcript = document.getElementById("transcript");
 const consoleNote = document.getElementById("console-note");
@@ -21,9 +20,11 @@ const announcer = document.getElementById("announcer");
 const notice = document.getElementById("notice");
 const stopButton = document.getElementById("stop-replay");
 
-let pendingSegments = [];  // {kind, text} waiting to be drawn
-let pendingChars = 0;
-let cutAt = PENDING_CUT_CHARS;
+// Waiting to be drawn: {kind, text}, or the program's {kind, bytes, decoder}, decoded only once
+// they are drawn (most of a long run's output scrolls out before that); each with .newlines.
+let pendingSegments = [];
+let pendingNewlines = 0;
+let pendingSize = 0;  // characters and bytes
 let replaceShown = false;  // the pending lines fill the scrollback: nothing shown stays
 let hiddenLines = 0;  // lines dropped before being drawn or scrolled out of the scrollback
 let lastBlock = null;  // the block the next output goes to; .newlines counts its line ends
@@ -34,41 +35,95 @@ let frameRequest = 0;
 let drawTimer = 0;
 
 function show(kind, text) {
-  if (text.length === 0) return;
-  pendingSegments.push({ kind, text });
-  pendingChars += text.length;
-  if (pendingChars >= cutAt) {
-    keepLastLines(SCROLLBACK_LINES);
-    cutAt = Math.max(PENDING_CUT_CHARS, 2 * pendingChars);
+  if (text.length > 0) addPending({ kind, text });
+}
+// The program's bytes, decoded by decoder (which carries a character cut between two blocks)
+// when they are drawn. owned: the bytes are the caller's to give; otherwise only the lines the
+// scrollback can still show are copied.
+function showBytes(kind, bytes, decoder, owned) {
+  if (bytes.length === 0) return;
+  addPending({ kind, bytes, decoder });
+  if (owned) return;
+  if (pendingNewlines >= SCROLLBACK_LINES) keepLastLines(SCROLLBACK_LINES);
+  const last = pendingSegments[pendingSegments.length - 1];
+  last.bytes = last.bytes.slice();
+}
+function addPending(segment) {
+  segment.newlines = countNewlines(segment);
+  pendingSegments.push(segment);
+  pendingNewlines += segment.newlines;
+  pendingSize += contentOf(segment).length;
+  // Whole segments before the scrollback's worth of lines go at once; draw cuts the rest.
+  let gone = 0;
+  while (pendingNewlines - pendingSegments[gone].newlines >= SCROLLBACK_LINES) {
+    dropPendingSegment(pendingSegments[gone++]);
   }
+  if (gone > 0) pendingSegments = pendingSegments.slice(gone);
   if (frameRequest === 0) frameRequest = requestAnimationFrame(draw);
   if (drawTimer === 0) drawTimer = setTimeout(draw, HIDDEN_DRAW_MS);
 }
 
-// Drops the pending output before its last n lines, counting the lines dropped.
-function keepLastLines(n) {
-  let newlines = 0;
-  for (let i = pendingSegments.length - 1; i >= 0; i--) {
-    const text = pendingSegments[i].text;
-    let at = text.length;
-    while ((at = text.lastIndexOf("\n", at - 1)) !== -1) {
-      if (++newlines === n) {
-        hiddenLines += countNewlines(text.slice(0, at + 1));
-        for (let j = 0; j < i; j++) hiddenLines += countNewlines(pendingSegments[j].text);
-        pendingSegments = pendingSegments.slice(i);
-        pendingSegments[0] = { kind: pendingSegments[0].kind, text: text.slice(at + 1) };
-        pendingChars = pendingSegments.reduce((sum, segment) => sum + segment.text.length, 0);
-        replaceShown = true;
-        return;
-      }
-      if (at === 0) break;
-    }
-  }
+// Counts a pending segment's lines as hidden. A stream whose bytes are dropped starts its
+// decoding afresh after them.
+function dropPendingSegment(segment) {
+  hiddenLines += segment.newlines;
+  pendingNewlines -= segment.newlines;
+  pendingSize -= contentOf(segment).length;
+  if (segment.decoder !== undefined) segment.decoder.decode();
+  replaceShown = true;
 }
 
-function countNewlines(text) {
+// Drops the pending output before its last n lines (through the nth newline from its end).
+function keepLastLines(n) {
+  let excess = pendingNewlines - n + 1;
+  while (pendingSegments.length > 0 && pendingSegments[0].newlines < excess) {
+    excess -= pendingSegments[0].newlines;
+    dropPendingSegment(pendingSegments.shift());
+  }
+  if (excess <= 0) return;
+  // The first segment loses its first excess lines.
+  const first = pendingSegments[0];
+  const content = contentOf(first);
+  const newline = first.text !== undefined ? "\n" : NEWLINE;
+  let end = -1;
+  for (let i = 0; i < excess; i++) end = content.indexOf(newline, end + 1);
+  dropPendingSegment(segmentPart(first, 0, end + 1, excess));
+  pendingSegments[0] = segmentPart(first, end + 1, content.length, first.newlines - excess);
+}
+// The segment with only its content from from to to, which holds newlines lines.
+function segmentPart(segment, from, to, newlines) {
+  return segment.text !== undefined
+    ? { ...segment, newlines, text: segment.text.slice(from, to) }
+    : { ...segment, newlines, bytes: segment.bytes.subarray(from, to) };
+}
+
+const contentOf = (segment) => segment.text ?? segment.bytes;
+
+function countNewlines(segment) {
+  if (segment.bytes !== undefined) return countNewlineBytes(segment.bytes);
   let count = 0;
-  for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) count++;
+  for (let at = segment.text.indexOf("\n"); at !== -1; at = segment.text.indexOf("\n", at + 1)) {
+    count++;
+  }
+  return count;
+}
+// The newlines among the bytes, four at a time: a long run's dropped output is counted, never
+// drawn, and one search per line would cost more than the rest of its handling.
+function countNewlineBytes(bytes) {
+  let count = 0;
+  const byteAt = (i) => (bytes[i] === NEWLINE ? 1 : 0);
+  // The bytes before the first whole word, the words, and the bytes after them.
+  const head = Math.min(bytes.length, (4 - bytes.byteOffset % 4) % 4);
+  for (let at = 0; at < head; at++) count += byteAt(at);
+  if (head === bytes.length) return count;
+  const words = new Uint32Array(bytes.buffer, bytes.byteOffset + head, (bytes.length - head) >> 2);
+  for (let i = 0; i < words.length; i++) {
+    // The top bit of each byte of found is set where the word's byte is a newline.
+    const t = words[i] ^ 0x0a0a0a0a;
+    const found = ~(((t & 0x7f7f7f7f) + 0x7f7f7f7f) | t | 0x7f7f7f7f);
+    count += Math.imul(found >>> 7, 0x01010101) >>> 24;
+  }
+  for (let at = head + words.length * 4; at < bytes.length; at++) count += byteAt(at);
   return count;
 }
 
@@ -83,10 +138,10 @@ function draw() {
     clearBlocks();
     replaceShown = false;
   }
-  for (const { kind, text } of pendingSegments) addText(kind, text);
-  pendingSegments = [];
-  pendingChars = 0;
-  cutAt = PENDING_CUT_CHARS;
+  for (const segment of pendingSegments) {
+    addText(segment.kind, segment.text ?? segment.decoder.decode(segment.bytes, { stream: true }));
+  }
+  dropPending();
   while (shownNewlines >= SCROLLBACK_LINES && transcript.firstElementChild !== lastBlock) {
     const first = transcript.firstElementChild;
     shownNewlines -= first.newlines;
@@ -167,8 +222,8 @@ function clearConsole() {
 }
 function dropPending() {
   pendingSegments = [];
-  pendingChars = 0;
-  cutAt = PENDING_CUT_CHARS;
+  pendingNewlines = 0;
+  pendingSize = 0;
   replaceShown = false;
 }
 

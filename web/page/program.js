@@ -2,9 +2,9 @@
 // per read (enter, closeInput, or typeLines for a whole session), its output, the guide's hints
 // and the panel's reports passed on to the console and the panel. A line typed after the run
 // ended starts a new one below a divider; undo runs the session again without its last command.
-// Uses: show, announce, setStatus, lineInput, replayControls, clearConsole, divideConsole,
-// clearSession (console_view.js); drawPanel, clearPanel, takeListChange (panel.js); createMolvane
-// and the program-wasm block (the page).
+// Uses: show, showBytes, announce, setStatus, lineInput, replayControls, clearConsole,
+// divideConsole, clearSession (console_view.js); drawPanel, clearPanel, takeListChange
+// (panel.js); createMolvane and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's
 // events, the state.
 const RECORD_LIMIT = 8 << 20;
@@ -32,14 +32,23 @@ const shippedTable = encoder.encode(SHIPPED_TABLE);
 let currentTable = shippedTable;
 
 function newRecord() {
-  return { stdout: [], stderr: [], recorded: 0, events: [], waiting: false, exited: null,
-           panel: { list: null, reaction: null }, started: performance.now(), firstPrompt: null };
+  return { stdout: [], stderr: [], recorded: 0, written: [], waiting: false, exited: null,
+           panel: { list: null, reaction: null }, started: performance.now(), firstPrompt: null,
+           get events() { return recordedEvents(this); } };
 }
 
-function remember(record, kind, text) {
+// content: a text, or the bytes of the program's output (a copy of its own).
+function remember(record, kind, content) {
   if (record.recorded > RECORD_LIMIT) return;
-  record.recorded += text.length;
-  record.events.push({ kind, text });
+  record.recorded += content.length;
+  record.written.push({ kind, content });
+}
+// The events as {kind, text}, the program's bytes decoded only when they are read.
+function recordedEvents(record) {
+  const decoders = { out: new TextDecoder(), err: new TextDecoder() };
+  const text = (kind, content) => (typeof content === "string" ? content
+    : decoders[kind].decode(content, { stream: true }));
+  return record.written.map(({ kind, content }) => ({ kind, text: text(kind, content) }));
 }
 
 // ---- the program's input: lines queue up and are handed over one per read
@@ -174,15 +183,28 @@ function undo() {
 }
 
 // ---- the program's output
+// bytes: a view of the program's memory, valid only during the call; what is kept is copied.
 function write(state, stream, bytes) {
   const name = stream === 2 ? "stderr" : "stdout";
+  const kind = stream === 2 ? "err" : "out";
+  const kept = keep(state.kept, bytes);
+  const whole = kept.length === bytes.length ? kept : null;
   const record = state.record;
-  if (record.recorded <= RECORD_LIMIT) record[name].push(bytes);
-  keep(state.kept, bytes);
-  const text = state.decoders[name].decode(bytes, { stream: true });
-  show(stream === 2 ? "err" : "out", text);
-  remember(record, stream === 2 ? "err" : "out", text);
-  state.sinceRead = (state.sinceRead + text).slice(-ANNOUNCED_CHARS);
+  if (record.recorded <= RECORD_LIMIT) {
+    const copy = whole ?? bytes.slice();
+    record[name].push(copy);
+    remember(record, kind, copy);
+  }
+  showBytes(kind, whole ?? bytes, state.decoders[name], whole !== null);
+  state.sinceRead = (state.sinceRead + lastCharacters(bytes)).slice(-ANNOUNCED_CHARS);
+}
+
+// The text at the end of the bytes, at least its last ANNOUNCED_CHARS characters: only that much
+// is decoded, from the first character that starts in it.
+function lastCharacters(bytes) {
+  let from = Math.max(0, bytes.length - 4 * ANNOUNCED_CHARS);
+  while (from > 0 && (bytes[from] & 0xc0) === 0x80) from++;
+  return new TextDecoder().decode(bytes.subarray(from));
 }
 
 // A hint of the guide's after a command: shown under its output and read out with it, but no part
@@ -194,14 +216,14 @@ function hint(state, text) {
 }
 
 // What the program wrote, both streams in the order written, up to KEPT_LIMIT bytes: the
-// transcript that Copy and Download give.
+// transcript that Copy and Download give. Returns the copy kept of the bytes (empty once full).
 function keep(kept, bytes) {
-  const room = KEPT_LIMIT - kept.size;
+  const room = Math.max(0, KEPT_LIMIT - kept.size);
   if (bytes.length > room) kept.cut = true;
-  if (room <= 0) return;
-  const taken = bytes.length > room ? bytes.subarray(0, room) : bytes;
-  kept.chunks.push(taken);
+  const taken = bytes.slice(0, room);
+  if (taken.length > 0) kept.chunks.push(taken);
   kept.size += taken.length;
+  return taken;
 }
 
 // The run's transcript as the program wrote it, ending with a note if it was cut.

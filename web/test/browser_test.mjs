@@ -10,8 +10,9 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { check, fail, finish, launch, mask, pressExample, readOptions, runNative as runNativeIn,
-         scratch, sessionLines as lines, typeLines, waitFor } from "./harness.mjs";
+import { check, enterOneByOne, fail, finish, launch, mask, nativeSeconds, pressExample,
+         reactionSeconds, readOptions, runNative as runNativeIn, scratch, sessionLines as lines,
+         typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshot"]);
@@ -85,7 +86,9 @@ const pageUrl = pathToFileURL(path.resolve(options.page)).href;
 async function freshPage() {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 900 });
-  page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
+  // An error is a failure: among them "unreachable", the program stopped by a wait (a line read,
+  // a turn given in a long reaction) through a function Asyncify was not told of.
+  page.on("pageerror", (error) => fail(`page error: ${error.message}`));
   // The page must need nothing but itself: any request other than the file is a failure.
   page.on("request", (request) => {
     if (request.url().split("#")[0] !== pageUrl && !request.url().startsWith("data:")) {
@@ -399,6 +402,13 @@ await check("a reaction of 100,000 formations completes, its scrollback bounded"
                           "react FoNeedrrmve H Cl end", "molvane> "]);
   const kept = await page.evaluate(() => consoleLines().length);
   assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
+  // The note counts every line written and not shown: with the lines shown, all of them.
+  const { note, written } = await page.evaluate(() => ({
+    note: document.getElementById("console-note").textContent,
+    written: window.molvane.events.map((event) => (event.kind === "echo" || event.kind === "hint"
+      ? event.text + "\n" : event.text)).join("").split("\n").length,
+  }));
+  assert.equal(Number(note.match(/^([\d,]+) earlier lines/)[1].replaceAll(",", "")) + kept, written);
   const reaction = await page.evaluate(() => window.molvane.panel.reaction);
   assert.equal(reaction.total, 100000);
   assert.equal(reaction.reached, false);
@@ -639,8 +649,7 @@ await check("a tab without animation frames keeps what waits for drawing bounded
     window.requestAnimationFrame = () => 0;
     window.mostWaiting = 0;
     setInterval(() => {
-      const waiting = pendingSegments.reduce((sum, segment) => sum + segment.text.length, 0);
-      window.mostWaiting = Math.max(window.mostWaiting, waiting);
+      window.mostWaiting = Math.max(window.mostWaiting, pendingSize);
     }, 50);
   });
   await startLongReaction(page, 1000000);
@@ -651,55 +660,13 @@ await check("a tab without animation frames keeps what waits for drawing bounded
     mostWaiting: window.mostWaiting,
     output: window.molvane.recorded,
   }));
-  console.log(`  at most ${mostWaiting} characters waited for drawing, of ${output} written`);
-  assert.ok(mostWaiting < 4 << 20, `${mostWaiting} characters waited for drawing`);
+  console.log(`  at most ${mostWaiting} characters or bytes waited for drawing, of ${output} written`);
+  assert.ok(mostWaiting < 4 << 20, `${mostWaiting} characters or bytes waited for drawing`);
   await page.close();
 });
 
 // ---- timings: printed for the record, never asserted (machines are noisy)
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-// Wall time of the native program on the lines, median of three runs, in seconds.
-function nativeSeconds(typed) {
-  return median([0, 1, 2].map(() => {
-    const started = performance.now();
-    runNative(typed);
-    return (performance.now() - started) / 1000;
-  }));
-}
-
-// From Enter after a reaction's last word to its summary line on the screen, in seconds.
-async function reactionSeconds(page, count) {
-  for (const line of [`input H ${count}`, `input Cl ${count}`]) {
-    await page.type("#line", line);
-    await page.keyboard.press("Enter");
-  }
-  await waitFor(page, () => window.molvane.waiting, "the prompt before react");
-  await page.type("#line", "react NeverFormed H Cl end");
-  const started = performance.now();
-  await page.keyboard.press("Enter");
-  await waitFor(page, () => consoleLines().slice(-3).includes("2 chemical reactions."),
-                "the reaction's summary", 600000);
-  return (performance.now() - started) / 1000;
-}
-
-// Enters the lines one at a time, each when the program waits for it, the page getting its turn
-// in between as it does for a person typing; returns the seconds taken.
-function enterOneByOne(page, typed) {
-  return page.evaluate(async (typed) => {
-    const channel = new MessageChannel();
-    const turn = () => new Promise((resolve) => {
-      channel.port1.onmessage = resolve;
-      channel.port2.postMessage(0);
-    });
-    const started = performance.now();
-    for (const line of typed) {
-      enter(line);
-      do await turn(); while (!window.molvane.waiting);
-    }
-    return (performance.now() - started) / 1000;
-  }, typed);
-}
 
 await check("timing: reactions", async () => {
   for (const count of [100000, 1000000]) {
@@ -710,8 +677,9 @@ await check("timing: reactions", async () => {
       seconds.push(await reactionSeconds(page, count));
       await page.close();
     }
+    const native = [0, 1, 2].map(() => nativeSeconds(options.native, typed, shippedTable));
     console.log(`  timing: ${count} formations: page ${median(seconds).toFixed(2)} s, native ` +
-                `${nativeSeconds(typed).toFixed(2)} s (medians of 3)`);
+                `${median(native).toFixed(2)} s with stdout to /dev/null (medians of 3)`);
   }
 });
 

@@ -59,6 +59,69 @@ export function runNativeOn(native, input, table, args = []) {
            status: result.status };
 }
 
+// Wall seconds of the native program on the lines, its stdout to /dev/null: a pipe read by node
+// would cost more than the program's own work.
+export function nativeSeconds(native, lines, table) {
+  const dir = fs.mkdtempSync(path.join(scratch, "native-"));
+  fs.writeFileSync(path.join(dir, "elements.csv"), table);
+  const input = lines.map((line) => line + "\n").join("");
+  const started = performance.now();
+  const result = spawnSync(native, [], { cwd: dir, input, stdio: ["pipe", "ignore", "pipe"] });
+  const seconds = (performance.now() - started) / 1000;
+  if (result.error) throw result.error;
+  fs.rmSync(dir, { recursive: true, force: true });
+  return seconds;
+}
+
+// Seconds from Enter after a reaction's last word to its summary drawn in the console, taken in
+// the page: a MutationObserver looks at the console's last blocks as they change, never at all of
+// its text.
+export async function reactionSeconds(page, count) {
+  for (const line of [`input H ${count}`, `input Cl ${count}`]) {
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+  }
+  await waitFor(page, () => window.molvane.waiting, "the prompt before react");
+  await page.type("#line", "react NeverFormed H Cl end");
+  await page.evaluate(() => {
+    const console = document.getElementById("transcript");
+    const line = document.getElementById("line");
+    window.reactionTimes = {};
+    line.addEventListener("keydown", () => { window.reactionTimes.entered = performance.now(); },
+                          { capture: true, once: true });
+    const observer = new MutationObserver(() => {
+      const last = console.lastElementChild;
+      const shown = (last?.previousElementSibling?.textContent ?? "") + (last?.textContent ?? "");
+      if (!shown.includes("\n2 chemical reactions.\n")) return;
+      window.reactionTimes.drawn = performance.now();
+      observer.disconnect();
+    });
+    observer.observe(console, { childList: true, subtree: true, characterData: true });
+  });
+  await page.keyboard.press("Enter");
+  await waitFor(page, () => window.reactionTimes.drawn !== undefined, "the reaction's summary",
+                600000);
+  return page.evaluate(() => (window.reactionTimes.drawn - window.reactionTimes.entered) / 1000);
+}
+
+// Enters the lines one at a time, each when the program waits for it, the page getting its turn
+// in between as it does for a person typing; returns the seconds taken.
+export function enterOneByOne(page, typed) {
+  return page.evaluate(async (typed) => {
+    const channel = new MessageChannel();
+    const turn = () => new Promise((resolve) => {
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    });
+    const started = performance.now();
+    for (const line of typed) {
+      enter(line);
+      do await turn(); while (!window.molvane.waiting);
+    }
+    return (performance.now() - started) / 1000;
+  }, typed);
+}
+
 // The guidance cases the terminal's tests type too (tests/guidance_cases.txt, which says how it is
 // written): [{ name, table, typed, hints }], table the case's own elements.csv or null.
 export function readGuidanceCases(file) {
