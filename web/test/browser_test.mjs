@@ -665,6 +665,47 @@ await check("a tab without animation frames keeps what waits for drawing bounded
   await page.close();
 });
 
+// Only the functions a wait can pass through are instrumented for Asyncify, so a turn given in the
+// middle of a command's output that no other check makes long (a show of a long list) must carry
+// on too. The page's clock is sped up during the show, so that the program finds it time for a turn
+// at each look at the clock on any machine.
+await check("a show long enough for the page to get turns in it carries on after them", async () => {
+  const typed = [...Array.from({ length: 3000 }, (_, i) => `input H${i} 1`), "show"];
+  const { page } = await freshPage();
+  // Each turn ends by asking the page whether it abandoned the run: a run started afresh counts
+  // them.
+  await page.evaluate(() => {
+    const create = window.createMolvane;
+    window.turns = 0;
+    window.createMolvane = (module) => create({
+      ...module,
+      molvaneAbandoned: () => { window.turns++; return module.molvaneAbandoned(); },
+    });
+    document.getElementById("restart").click();
+  });
+  await waitFor(page, () => window.molvane.waiting, "the new run's prompt");
+  await page.evaluate((lines) => { for (const line of lines) enter(line); }, typed.slice(0, -1));
+  await waitFor(page, () => window.molvane.waiting && run.queue.length === 0, "the inputs");
+  await page.evaluate(() => {
+    window.turns = 0;
+    const now = performance.now.bind(performance);
+    let ahead = 0;
+    performance.now = () => now() + (ahead += 1000);
+    window.realClock = () => { performance.now = now; };
+    enter("show");
+  });
+  await waitFor(page, () => window.molvane.waiting && run.queue.length === 0, "the show");
+  const turns = await page.evaluate(() => {
+    window.realClock();
+    return window.turns;
+  });
+  console.log(`  the page had ${turns} turns during the show`);
+  assert.ok(turns > 0, "the show never gave the page a turn: it proves nothing");
+  const state = await recorded(page);
+  assert.equal(mask(state.stdout), mask(runNative(typed).stdout));
+  await page.close();
+});
+
 // ---- timings: printed for the record, never asserted (machines are noisy)
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
