@@ -292,6 +292,7 @@ std::uint32_t next_first_reactant(const Molvane::chemical_list& chemicals, value
 bool find_pair_by_index(Molvane::chemical_list& chemicals, const bonding_rule& rule,
                         chosen_pair& pair) {
   value_index& index = chemicals.by_value();
+  if (rule.never_bonds_equal_values) index.mark_by_value(rule.search_kind);
   refresh_added(index, rule);
   std::vector<position> passed_over;
   auto put_back_passed_over = [&] {
@@ -425,7 +426,8 @@ const bonding_rule kPolarCovalentRule = {"polar covalent",
                                          self_test::none,
                                          false,
                                          false,
-                                         0};
+                                         0,
+                                         true};
 const bonding_rule kCovalentRule = {"covalent",
                                     "test for covalent bonding...",
                                     covalent_accepts,
@@ -434,10 +436,18 @@ const bonding_rule kCovalentRule = {"covalent",
                                     self_test::same_id,
                                     true,
                                     false,
-                                    1};
-const bonding_rule kIonicRule = {"ionic",  "test for ionic bonding...", ionic_accepts, 2.0,
-                                 kNoBound, self_test::same_entry,       false,         true,
-                                 2};
+                                    1,
+                                    false};
+const bonding_rule kIonicRule = {"ionic",
+                                 "test for ionic bonding...",
+                                 ionic_accepts,
+                                 2.0,
+                                 kNoBound,
+                                 self_test::same_entry,
+                                 false,
+                                 true,
+                                 2,
+                                 true};
 
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
                      const bonding_rule& rule) {

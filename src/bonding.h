@@ -36,6 +36,9 @@ struct bonding_rule {
   bool extra_partner_decrease;
   // The kind of first-reactant search whose marks the pass keeps in the value index.
   unsigned search_kind;
+  // Whether the pass never bonds two equal values: then whether an entry has a partner depends
+  // on its value alone, and its search marks values inert rather than entries.
+  bool never_bonds_equal_values;
 };
 
 // The three passes' rules, in the order the reaction search tries them.

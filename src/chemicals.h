@@ -127,6 +127,8 @@ class Molvane::chemical_list {
   position find(std::string_view name, std::uint32_t hash) const;
   // Number of entries, emptied ones included.
   std::size_t size() const { return size_; }
+  // Number of slots, erased ones included; every position is below it.
+  std::size_t slot_count() const { return slots_.size(); }
   // Number of entries whose name is not empty.
   std::size_t live_size() const { return live_size_; }
   // Number of entries show lists: a name that is not empty and a count of at least 1.

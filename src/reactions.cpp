@@ -44,6 +44,17 @@ std::vector<std::string_view> dropped_names(const Molvane::chemical_list& chemic
   return dropped;
 }
 
+// Whether the copied entries were every slot of the list, once each and in list order: the
+// named chemicals as they were are then the list itself, slot for slot.
+bool copied_whole_list(const Molvane::chemical_list& chemicals,
+                       const std::vector<std::uint32_t>& copied) {
+  if (copied.size() != chemicals.slot_count()) return false;
+  for (std::size_t i = 0; i < copied.size(); ++i) {
+    if (copied[i] != i) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::int32_t Molvane::chemical_reaction(chemical_list& chemicals, element_map& elements,
@@ -65,7 +76,8 @@ std::int32_t Molvane::chemical_reaction(chemical_list& chemicals, element_map& e
     int n = 0;
     for (const bonding_pass pass : kPassOrder) {
       n = (this->*pass)(chemicals, elements);
-      if (chemicals.find(target, target_hash) != nullptr) {
+      // A pass that formed nothing left the list as it was, without the target.
+      if (n > 0 && chemicals.find(target, target_hash) != nullptr) {
         out_line("found chemical...");
         found = true;
         return saturating_add(formed, 1);
@@ -116,16 +128,21 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
   }
   // The working list is moved, not copied: it is not used again, and the outcome is the same.
   if (!reached) {
-    // Emptied before the copies are made again, so that they reuse its memory.
+    // Emptied before the copies are made again, so that they reuse its memory; a list named
+    // whole, in order, is kept as it is instead.
     working = chemical_list();
-    for (const std::uint32_t slot : copied) {
-      working.push_back(chemicals.at(chemical_list::position(slot)));
+    if (!copied_whole_list(chemicals, copied)) {
+      for (const std::uint32_t slot : copied) {
+        working.push_back(chemicals.at(chemical_list::position(slot)));
+      }
+      chemicals = std::move(working);
     }
     out_line();
     out_line();
     out_line("unable to react chemicals...");
+  } else {
+    chemicals = std::move(working);
   }
-  chemicals = std::move(working);
   out_line(chemicals.size(), " chemical reactions.");
 }
 

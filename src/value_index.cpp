@@ -390,9 +390,10 @@ void value_index::end_passes(node& n) {
 }
 
 std::uint32_t value_index::insert_into(std::uint32_t t, double value, const indexed_entry& entry,
-                                       bool& changed) {
+                                       std::uint8_t& marks, bool& changed) {
   if (t == kNil) {
     t = new_node(value, entry);
+    nodes_[t].flags |= marks;
     update_all(t);
     changed = true;
     return t;
@@ -400,12 +401,17 @@ std::uint32_t value_index::insert_into(std::uint32_t t, double value, const inde
   // What this place in the tree summed before: a node rotated up into it is compared with this,
   // not with what it summed below.
   const summary was = nodes_[t].sum;
+  // Nodes of the value are neighbours in the tree's order, so a new node's neighbour among them,
+  // if it has one, is on its path.
+  if (!(value < nodes_[t].key) && !(nodes_[t].key < value)) {
+    marks |= nodes_[t].flags & by_value_kinds_;
+  }
   const bool before = comes_before(value, entry.id, nodes_[t].key, nodes_[t].id);
   if (before || comes_before(nodes_[t].key, nodes_[t].id, value, entry.id)) {
     std::uint32_t node::*const side = before ? &node::left : &node::right;
     std::uint32_t node::*const other_side = before ? &node::right : &node::left;
     // A new node may move every node, so each is looked up again after the descent.
-    const std::uint32_t child = insert_into(nodes_[t].*side, value, entry, changed);
+    const std::uint32_t child = insert_into(nodes_[t].*side, value, entry, marks, changed);
     nodes_[t].*side = child;
     if (priority(child) > priority(t)) {
       nodes_[t].*side = nodes_[child].*other_side;
@@ -511,16 +517,18 @@ void value_index::update_subtree(std::uint32_t t) {
 void value_index::insert(double value, const indexed_entry& entry) {
   if (std::isnan(value)) return;
   bool changed = false;
-  root_ = insert_into(root_, value, entry, changed);
+  std::uint8_t marks = 0;
+  root_ = insert_into(root_, value, entry, marks, changed);
   // Packed here, with every node in the tree.
   if (room_left_ > runs_.size() / 2) pack_runs();
-  note_added(value);
+  note_added(value, marks);
 }
 
 void value_index::put_back(double value, const indexed_entry& entry) {
   if (std::isnan(value)) return;
   bool changed = false;
-  root_ = insert_into(root_, value, entry, changed);
+  std::uint8_t marks = 0;
+  root_ = insert_into(root_, value, entry, marks, changed);
 }
 
 void value_index::erase(double value, const indexed_entry& entry) {
@@ -537,10 +545,13 @@ void value_index::set_aside(double value, const indexed_entry& entry) {
 
 // Each added value costs the kind's searches a few tree queries until it leaves the index or
 // has no marked value in reach; past one per node, clearing all marks at once is no dearer.
-void value_index::note_added(double value) {
+// A value the kind marks by value has no entry in its bands but those added since it was
+// marked, and each of those is kept already for the mark it reaches, so it needs no keeping.
+void value_index::note_added(double value, std::uint8_t marked_by_value) {
   for (unsigned kind = 0; kind < kKinds; ++kind) {
     // Without marks there is nothing to take back.
     if (added_too_many_[kind] || (nodes_[root_].sum.inert_below & kind_bit(kind)) == 0) continue;
+    if ((marked_by_value & kind_bit(kind)) != 0) continue;
     added_[kind].push_back(value);
     if (added_[kind].size() > std::max<std::size_t>(64, node_count_)) {
       added_too_many_[kind] = true;
@@ -578,7 +589,31 @@ bool value_index::change_below(std::uint32_t t, double value, std::int32_t id, c
   return found;
 }
 
+void value_index::mark_by_value(unsigned kind) {
+  by_value_kinds_ |= kind_bit(kind);
+}
+
+// The nodes of a value are a run of the tree's order: below the nodes where it is met they lie
+// on one side of each node, so the walk visits them and the two paths along their edges.
+template <class Change>
+void value_index::change_value(std::uint32_t t, double value, unsigned kind, const Change& change) {
+  if (t == kNil) return;
+  const bool below = value < nodes_[t].key;
+  const bool above = nodes_[t].key < value;
+  if (!above) change_value(nodes_[t].left, value, kind, change);
+  if (!below) change_value(nodes_[t].right, value, kind, change);
+  if (!below && !above) change(nodes_[t]);
+  update_marks(t, kind);
+}
+
+// A value marked inert for a kind that marks values has no entry in its bands, and the values
+// added later are kept until they leave or find no mark: none of them reaches an entry marked
+// during this search, so such entries need not be passed over until it ends.
 void value_index::mark_inert(double value, std::int32_t id, unsigned kind) {
+  if ((by_value_kinds_ & kind_bit(kind)) != 0) {
+    change_value(root_, value, kind, [kind](node& n) { n.flags |= kind_bit(kind); });
+    return;
+  }
   const bool found = change_node(
       value, id, [kind](node& n) { n.flags |= kind_bit(kind) | kSkipped; },
       [this, kind](std::uint32_t t) { return update_marks(t, kind); });
@@ -586,9 +621,12 @@ void value_index::mark_inert(double value, std::int32_t id, unsigned kind) {
 }
 
 void value_index::unmark(double value, std::int32_t id, unsigned kind) {
-  change_node(
-      value, id, [kind](node& n) { n.flags &= static_cast<std::uint8_t>(~kind_bit(kind)); },
-      [this, kind](std::uint32_t t) { return update_marks(t, kind); });
+  const auto clear = [kind](node& n) { n.flags &= static_cast<std::uint8_t>(~kind_bit(kind)); };
+  if ((by_value_kinds_ & kind_bit(kind)) != 0) {
+    change_value(root_, value, kind, clear);
+    return;
+  }
+  change_node(value, id, clear, [this, kind](std::uint32_t t) { return update_marks(t, kind); });
 }
 
 void value_index::pass_over(double value, std::int32_t id) {

@@ -79,9 +79,14 @@ class value_index {
   // Whether the kind has marked a value the classifier places inside.
   template <class Classifier>
   bool any_marked(const Classifier& classify, unsigned kind) const;
-  // Marks the value and number inert for the kind; the current search tries none of its entries.
+  // Has the kind mark values rather than values and numbers, for a search that never bonds equal
+  // values, where whether an entry has a partner depends on its value alone: marking an entry
+  // marks every entry of its value, and an entry added with a marked value starts marked.
+  void mark_by_value(unsigned kind);
+  // Marks the value and number (or the value) inert for the kind; the current search tries none
+  // of its entries.
   void mark_inert(double value, std::int32_t id, unsigned kind);
-  // Takes the kind's mark of the value and number back.
+  // Takes the kind's mark of the value and number (or the value) back.
   void unmark(double value, std::int32_t id, unsigned kind);
   // Passes over the entry of this value and number that first_to_try gives, until end_search.
   void pass_over(double value, std::int32_t id);
@@ -150,9 +155,11 @@ class value_index {
   std::uint32_t priority(std::uint32_t t) const;
   std::uint32_t new_node(double value, const indexed_entry& entry);
   void free_node(std::uint32_t t);
-  // Each sets changed to whether the summary of the subtree it returns changed.
+  // Each sets changed to whether the summary of the subtree it returns changed. insert_into
+  // gathers in marks the by-value marks of the nodes of the value it passes, and gives them to a
+  // node it makes.
   std::uint32_t insert_into(std::uint32_t t, double value, const indexed_entry& entry,
-                            bool& changed);
+                            std::uint8_t& marks, bool& changed);
   std::uint32_t remove_from(std::uint32_t t, double value, const indexed_entry& entry,
                             bool may_compact, bool& changed);
   std::uint32_t join(std::uint32_t left, std::uint32_t right);
@@ -179,8 +186,12 @@ class value_index {
   template <class Change, class Update>
   bool change_below(std::uint32_t t, double value, std::int32_t id, const Change& change,
                     const Update& update, bool& changed);
+  // Changes every node of the value and brings the summaries above them up to date for the kind.
+  template <class Change>
+  void change_value(std::uint32_t t, double value, unsigned kind, const Change& change);
   void unmark_everywhere(std::uint32_t t, unsigned kind);
-  void note_added(double value);
+  // Keeps the value for each kind with marks, but those whose marks its node has by value.
+  void note_added(double value, std::uint8_t marked_by_value);
   template <class Policy>
   typename Policy::result fold(const Policy& policy, const void* state,
                                classifier_fn classify) const;
@@ -206,6 +217,8 @@ class value_index {
   // Keys the nodes' priorities: random for each run, so no order of values is known to make the
   // tree deep. The depth, and with it every recursion here, stays logarithmic.
   std::uint64_t priority_seed_;
+  // The kinds that mark values (bit k for kind k).
+  std::uint8_t by_value_kinds_ = 0;
   std::vector<double> added_[kKinds];
   bool added_too_many_[kKinds] = {};
   // The nodes the current search passed over or found inert, for end_search.

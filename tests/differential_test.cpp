@@ -232,5 +232,48 @@ TEST_F(differential_test, MarksFollowProductsThatAppearAndAreConsumed) {
   run_rounds(names, values, 314, 150, 120, 30, elements, 20);
 }
 
+// Many entries of one value, each with a number of its own, that bond with nothing under the
+// polar or ionic pass; products join them (their names scan to 0 in this table) while entries
+// that reach them come and go, as in a long reaction whose products all lie apart. A pass that
+// never bonds equal values marks such a value whole, and every entry of it, old or new, must
+// follow the mark.
+TEST_F(differential_test, EntriesOfAValueMarkedInertFollowItsMark) {
+  struct marked_value_case {
+    std::vector<double> values;
+    std::uint32_t seed;
+  };
+  const std::vector<marked_value_case> cases = {
+      // Polar: 0 reaches 0.6 to 2.0 and nothing else.
+      {{0.0, 0.0, 0.0, 0.0, 0.6, 1.0, 1.5, 2.0, 0.3}, 11},
+      // Ionic: 0 reaches beyond 2 either way; 0.2 and 1.0 only covalent and polar partners.
+      {{0.0, 0.0, 0.0, 2.5, -2.2, 0.2, 1.0}, 12},
+      // Signed zeros are one value; 5 and 5.1 lie apart from everything but each other.
+      {{0.0, -0.0, 0.0, -0.0, 0.7, -0.6, 5.0, 5.1}, 13},
+  };
+  const Molvane::element_map elements = make_elements({{"F", 1.3}});
+  const std::vector<std::string> names = {"A", "B", "C", "AB", "BC", "F"};
+  for (const marked_value_case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    run_rounds(names, c.values, c.seed, 30, 200, 12, elements, 4);
+  }
+}
+
+// The passes that mark values rather than entries must never bond equal values.
+TEST_F(differential_test, PassesThatMarkValuesNeverBondEqualValues) {
+  const double odd[] = {0.0,
+                        -0.0,
+                        1.0,
+                        2.2,
+                        -3.5,
+                        std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::max()};
+  for (const bonding_rule* rule : {&kPolarCovalentRule, &kCovalentRule, &kIonicRule}) {
+    bool bonds_equal = false;
+    for (const double x : odd) bonds_equal = bonds_equal || rule->accepts(x, x);
+    EXPECT_EQ(rule->never_bonds_equal_values, !bonds_equal) << rule->name;
+  }
+}
+
 }  // namespace
 }  // namespace molvane::testing

@@ -173,5 +173,59 @@ TEST_F(reactions_test, ObserverIsToldEveryFormationAndTheOutcome) {
   EXPECT_EQ(observed, run(nullptr));
 }
 
+// A reaction that misses its target gives back the chemicals named as they were, in the order
+// named, with their numbers; naming the whole list in its order gives it back as it stood.
+TEST_F(reactions_test, MissedTargetGivesBackTheNamedChemicalsAsTheyWere) {
+  struct given_back_case {
+    const char* what;
+    // Commands after the inputs of H 2, O 1 and C 1; the last one is the react.
+    std::vector<const char*> commands;
+    std::string words;
+    std::string after;
+    // The entries of the list before the react, by their place, that come back in turn.
+    std::vector<std::size_t> places;
+  };
+  const std::vector<given_back_case> cases = {
+      {"the whole list in order",
+       {"react"},
+       "X H O C end",
+       "H 2 2.2; O 1 3.44; C 1 2.55",
+       {0, 1, 2}},
+      {"the whole list in another order",
+       {"react"},
+       "X C H O end",
+       "C 1 2.55; H 2 2.2; O 1 3.44",
+       {2, 0, 1}},
+      {"a name given twice",
+       {"react"},
+       "X H O C C end",
+       "H 2 2.2; O 1 3.44; C 1 2.55; C 1 2.55",
+       {0, 1, 2, 2}},
+      {"the rest of a list with a removed entry",
+       {"remove", "react"},
+       "O X H C end",
+       "H 2 2.2; C 1 2.55",
+       {0, 1}},
+  };
+  for (const given_back_case& c : cases) {
+    Molvane::element_map elements = make_elements({{"H", 2.2}, {"O", 3.44}, {"C", 2.55}});
+    Molvane::chemical_list list;
+    bool quit = false;
+    feed("H 2 O 1 C 1 " + c.words);
+    for (int i = 0; i < 3; ++i) simulator.process_menu_choice(list, "input", quit, elements);
+    for (std::size_t i = 0; i + 1 < c.commands.size(); ++i) {
+      simulator.process_menu_choice(list, c.commands[i], quit, elements);
+    }
+    const std::vector<std::int32_t> ids_before = ids_of(list);
+    forget_output();
+    simulator.process_menu_choice(list, c.commands.back(), quit, elements);
+    EXPECT_NE(printed().find("unable to react chemicals..."), std::string::npos) << c.what;
+    EXPECT_EQ(describe(list), c.after) << c.what;
+    std::vector<std::int32_t> ids_expected;
+    for (const std::size_t place : c.places) ids_expected.push_back(ids_before[place]);
+    EXPECT_EQ(ids_of(list), ids_expected) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace molvane::testing
