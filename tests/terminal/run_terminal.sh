@@ -34,10 +34,9 @@ wait_for_last_line() {
   done
   fail "the last line never matched: $1"
 }
-# Waits (at most 10 s, or the seconds given) until a line anywhere on the screen matches, the
-# prompt scrolled away or not.
+# Waits (at most 10 s) until a line anywhere on the screen matches, the prompt scrolled away or not.
 wait_for_anywhere() {
-  for _ in $(seq $((${2:-10} * 10))); do
+  for _ in $(seq 100); do
     t capture-pane -p -t molvane | grep -Eq "$1" && return 0
     sleep 0.1
   done
@@ -345,8 +344,10 @@ SCREEN
     t send-keys -t molvane 'input H 1000000 input Cl 1000000 react X H Cl end' Enter
     wait_for_anywhere '^num_reactions=1$'
     t send-keys -t molvane C-c
-    # Seen taking over 10 s with the suite's other tests loading the machine.
-    wait_for_anywhere 'exit status 130$' 30
+    # The terminal throws away the output it still holds at Ctrl-C, which can end between a
+    # line's carriage return and its newline: the shell's line then overwrites that line's start,
+    # and the rest of it stays on the screen after the status.
+    wait_for_anywhere 'exit status 130([^0-9]|$)'
     ;;
   ctrl_d_leaves_a_clean_line)
     type_keys 'exit status [0-9]+$' C-d
