@@ -127,11 +127,13 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
     observer->reaction_ended({reached, working, dropped_names(chemicals, copied)});
   }
   // The working list is moved, not copied: it is not used again, and the outcome is the same.
-  if (!reached) {
-    // Emptied before the copies are made again, so that they reuse its memory; a list named
-    // whole, in order, is kept as it is instead.
-    working = chemical_list();
+  if (reached) {
+    chemicals = std::move(working);
+  } else {
+    // A list named whole, in order, is already what the copies would make again.
     if (!copied_whole_list(chemicals, copied)) {
+      // Emptied before the copies are made again, so that they reuse its memory.
+      working = chemical_list();
       for (const std::uint32_t slot : copied) {
         working.push_back(chemicals.at(chemical_list::position(slot)));
       }
@@ -140,8 +142,6 @@ void Molvane::react(chemical_list& chemicals, element_map& elements) {
     out_line();
     out_line();
     out_line("unable to react chemicals...");
-  } else {
-    chemicals = std::move(working);
   }
   out_line(chemicals.size(), " chemical reactions.");
 }
