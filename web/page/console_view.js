@@ -24,6 +24,7 @@ const stopButton = document.getElementById("stop-replay");
 // they are drawn (most of a long run's output scrolls out before that); each with .newlines.
 let pendingSegments = [];
 let pendingNewlines = 0;
+let pendingSize = 0;  // characters and bytes
 let replaceShown = false;  // the pending lines fill the scrollback: nothing shown stays
 let hiddenLines = 0;  // lines dropped before being drawn or scrolled out of the scrollback
 let lastBlock = null;  // the block the next output goes to; .newlines counts its line ends
@@ -51,6 +52,7 @@ function addPending(segment) {
   segment.newlines = countNewlines(segment);
   pendingSegments.push(segment);
   pendingNewlines += segment.newlines;
+  pendingSize += contentOf(segment).length;
   // Whole segments before the scrollback's worth of lines go at once; draw cuts the rest.
   let gone = 0;
   while (pendingNewlines - pendingSegments[gone].newlines >= SCROLLBACK_LINES) {
@@ -66,6 +68,7 @@ function addPending(segment) {
 function dropPendingSegment(segment) {
   hiddenLines += segment.newlines;
   pendingNewlines -= segment.newlines;
+  pendingSize -= contentOf(segment).length;
   if (segment.decoder !== undefined) segment.decoder.decode();
   replaceShown = true;
 }
@@ -220,6 +223,7 @@ function clearConsole() {
 function dropPending() {
   pendingSegments = [];
   pendingNewlines = 0;
+  pendingSize = 0;
   replaceShown = false;
 }
 
