@@ -86,6 +86,9 @@ run_guidance_case() {
   echo "ok: case $case_title"
 }
 if [ "$case_name" = guidance_cases ]; then
+  # Killing the last session ends the server, and a session started while it shuts down finds no
+  # server; a second session keeps it up between cases.
+  t new-session -d -s keeper 'sleep 3600'
   case_title=""
   while IFS= read -r line || [ -n "$line" ]; do
     if [[ "$line" =~ ^case\ (.*)$ ]]; then
