@@ -1,4 +1,5 @@
-// The program without line editing; --explain adds the guide's explainer.
+// The program without line editing, built where libedit is missing; --explain adds the guide's
+// explainer.
 #include "app.h"
 #include "explainer.h"
 
