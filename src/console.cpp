@@ -19,6 +19,8 @@
 #include <iostream>
 #include <iterator>
 
+#include "descriptors.h"
+
 namespace molvane {
 
 namespace {
@@ -561,6 +563,7 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
       // before its line, and only when something is pending.
       saved_in_tie_(std::cin.tie(nullptr)),
       saved_err_tie_(std::cerr.tie(nullptr)) {
+  claim_standard_descriptors();
   word_source = input == nullptr ? &in_ : dynamic_cast<input_buffer*>(input);
   if (output == nullptr) {
     in_place_stdout = &out_;

@@ -184,7 +184,7 @@ class line_input : public input_buffer {
 class console_session {
  public:
   // Installs buffers under std::cin, std::cout and std::cerr: the ones given, or else our own on
-  // the standard descriptors.
+  // the standard descriptors, a closed one taken as /dev/null (stdout as refusing writes).
   explicit console_session(std::streambuf* input = nullptr, std::streambuf* output = nullptr,
                            std::streambuf* errors = nullptr);
   ~console_session();

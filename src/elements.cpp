@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "console.h"
+#include "descriptors.h"
 
 namespace molvane {
 
@@ -201,7 +202,7 @@ std::string installed_table_path() {
 
 table_report load_element_table(const std::string& path, Molvane::element_map& elements) {
   // Non-blocking, so that a FIFO cannot hold the start-up; only regular files are read.
-  const open_file file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const open_file file(open_above_standard(path.c_str(), O_RDONLY | O_NONBLOCK));
   if (file.fd() < 0) return unreadable(path, why_not_opened(path, errno));
   struct stat status;
   if (::fstat(file.fd(), &status) != 0) return unreadable(path, std::strerror(errno));

@@ -186,6 +186,16 @@ ended_while_stdout_stalls() {
     expect_finished_lines "$work/out"
   done
 }
+# The program run with the redirections given as text, stdout through a pipe into $work/out.
+run_redirected() {
+  local redirections=$1
+  shift
+  eval '"$program" "$@" '"$redirections"' | cat >"$work/out"; status=${PIPESTATUS[0]}'
+}
+# The session names a chemical that is missing (a stderr line) and reacts with --explain.
+explained_session() {
+  printf 'input H 2\ninput O 1\nreact H2O H O Q end\nshow\n' >"$work/in"
+}
 # The file ends with a newline.
 ends_on_whole_line() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 needs_address_space() {
@@ -289,6 +299,33 @@ case "$case_name" in
     ;;
   ended_while_stdout_stalls)
     ended_while_stdout_stalls
+    ;;
+  closed_standard_descriptors_are_dev_null)
+    # Rows: redirections with descriptors closed, and the same with /dev/null there (a blank
+    # written _); stdout, the status and stderr, where it is open, must be the same.
+    cp "$shipped_elements" .
+    explained_session
+    while read -r closed open; do
+      closed=${closed//_/ }
+      open=${open//_/ }
+      capture=' 2>"$work/err"'
+      [[ "$closed" == *2\>* ]] && capture=""
+      : >"$work/err"
+      run_redirected "$closed$capture" -noprompt --explain <"$work/in"
+      mv "$work/out" "$work/closed_out"
+      mv "$work/err" "$work/closed_err"
+      closed_status=$status
+      : >"$work/err"
+      run_redirected "$open$capture" -noprompt --explain <"$work/in"
+      [ "$closed_status" -eq "$status" ] || fail "$closed: status $closed_status, not $status"
+      cmp -s "$work/closed_out" "$work/out" || fail "$closed: stdout differs from $open's"
+      cmp -s "$work/closed_err" "$work/err" || fail "$closed: stderr differs from $open's"
+      echo "ok row: $closed"
+    done <<'ROWS'
+2>&- 2>/dev/null
+<&- </dev/null
+<&-_2>&- </dev/null_2>/dev/null
+ROWS
     ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
