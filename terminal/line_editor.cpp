@@ -257,7 +257,7 @@ void line_editor::list(const std::vector<std::string>& candidates) {
   std::vector<std::string> shown;
   std::size_t widest = 0;
   for (const std::string& candidate : candidates) {
-    shown.push_back(shown_in_list(candidate));
+    shown.push_back(escaped_for_terminal(candidate));
     widest = std::max(widest, shown.back().size());
   }
   int screen_columns = 80;
@@ -340,7 +340,7 @@ void line_editor::remember(const std::wstring& line) {
 }
 
 void line_editor::write_hint(const std::string& hint) const {
-  const std::string shown = shown_in_list(hint);
+  const std::string shown = escaped_for_terminal(hint);
   err_line(dim_hints_ ? "\x1b[2m" + shown + "\x1b[0m" : shown);
 }
 

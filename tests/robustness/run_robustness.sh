@@ -327,6 +327,27 @@ case "$case_name" in
 <&-_2>&- </dev/null_2>/dev/null
 ROWS
     ;;
+  names_from_outside_are_escaped)
+    # Rows of a name that reaches stderr from outside: a link's target, the folder the program is
+    # installed in, an argument. Control bytes show as ^X, bytes above ASCII as \xXX.
+    hostile=$'x\e]0;PWNED\a\e[31mRED\e[2J\xc2\x9b'
+    shown='x^[]0;PWNED^G^[[31mRED^[[2J\xC2\x9B'
+    ln -s "$hostile" elements.csv
+    "$program" -noprompt </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    expect 0 "molvane: warning: cannot read elements.csv: a symbolic link whose target is missing ($shown)$consequence"
+    rm elements.csv
+    mkdir -p "$work/$hostile/bin" "$work/$hostile/share/molvane"
+    cp "$program" "$work/$hostile/bin/molvane"
+    printf '"element_name","atomic_symbol","elneg"\n' >"$work/$hostile/share/molvane/elements.csv"
+    "$work/$hostile/bin/molvane" -noprompt </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    expect 0 "molvane: warning: $work/$shown/bin/../share/molvane/elements.csv has no element rows$consequence"
+    cp "$shipped_elements" .
+    "$program" -noprompt "$hostile" </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    expect 0 "molvane: warning: ignoring argument '$shown' (see molvane --help)"
+    ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
     printf 'input H' >"$work/in"
