@@ -22,10 +22,12 @@ namespace {
 
 constexpr int kHistorySize = 1000;
 
-// Set while a line is being typed: by Ctrl-C, by Ctrl-Z, and by the continue after a stop.
+// Set while a line is being typed: by Ctrl-C, by Ctrl-Z, and by the continue after a stop; and the
+// number of a signal that ends the program.
 volatile std::sig_atomic_t interrupted = 0;
 volatile std::sig_atomic_t stop_asked = 0;
 volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t ending = 0;
 
 void note_interrupt(int /*signal*/) {
   interrupted = 1;
@@ -39,22 +41,31 @@ void note_resume(int /*signal*/) {
   resumed = 1;
 }
 
-bool signal_noted() {
-  return interrupted != 0 || stop_asked != 0 || resumed != 0;
+void note_ending(int signal) {
+  ending = signal;
 }
 
-// The handlers in place while a line is read, for Ctrl-C, Ctrl-Z and the continue after a stop;
-// a signal the program was started with ignored stays ignored. Without SA_RESTART, each ends a
-// read of the terminal, for the reading to act on it.
+bool signal_noted() {
+  return interrupted != 0 || stop_asked != 0 || resumed != 0 || ending != 0;
+}
+
+// The handlers in place while a line is read, for Ctrl-C, Ctrl-Z, the continue after a stop and
+// the signals that end the program, which must first give the terminal its mode back; a signal
+// the program was started with ignored stays ignored. Without SA_RESTART, each ends a read of the
+// terminal, for the reading to act on it.
 class reading_signals {
  public:
   reading_signals() {
     interrupted = 0;
     stop_asked = 0;
     resumed = 0;
+    ending = 0;
     catch_signal(0, SIGINT, note_interrupt);
     catch_signal(1, SIGTSTP, note_stop);
     catch_signal(2, SIGCONT, note_resume);
+    catch_signal(3, SIGTERM, note_ending);
+    catch_signal(4, SIGQUIT, note_ending);
+    catch_signal(5, SIGHUP, note_ending);
   }
   ~reading_signals() {
     for (std::size_t i = 0; i < std::size(signals_); ++i) {
@@ -77,9 +88,9 @@ class reading_signals {
     caught_[slot] = sigaction(signal, &noting, nullptr) == 0;
   }
 
-  int signals_[3];
-  struct sigaction saved_[3];
-  bool caught_[3];
+  int signals_[6];
+  struct sigaction saved_[6];
+  bool caught_[6];
 };
 
 // Typed bytes read and not yet taken by libedit as characters.
@@ -126,7 +137,7 @@ void take_the_terminal_back(EditLine* editor) {
 int read_typed_char(EditLine* editor, wchar_t* character) {
   for (;;) {
     if (typed.next(*character)) return 1;
-    if (interrupted != 0) {
+    if (interrupted != 0 || ending != 0) {
       errno = EINTR;
       return -1;
     }
@@ -299,6 +310,8 @@ bool line_editor::next_line(std::string& line) {
       error = errno;
       interrupted_now = interrupted != 0;
     }
+    // libedit has given the terminal its mode back and the signal its action: it ends the run.
+    if (ending != 0) std::raise(ending);
     if (characters != nullptr && length > 0) {
       std::wstring typed_line(characters, static_cast<std::size_t>(length));
       if (typed_line.back() == L'\n') typed_line.pop_back();
