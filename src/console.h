@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <iosfwd>
 #include <streambuf>
 #include <string>
@@ -89,7 +90,8 @@ class output_buffer : public std::streambuf {
   virtual char* make_room(std::size_t n) = 0;
 };
 
-// stdout's bytes to a descriptor in large blocks; a failed write leaves errno set for the console.
+// stdout's bytes to a descriptor in large blocks; a failed write leaves errno set for the console,
+// and nothing more is written after it.
 class fd_output_buffer final : public output_buffer {
  public:
   fd_output_buffer(int fd, std::size_t capacity);
@@ -98,10 +100,12 @@ class fd_output_buffer final : public output_buffer {
   void line_ended() override {
     complete_.store(static_cast<std::size_t>(pptr() - pbase()), std::memory_order_release);
   }
-  // From now on, writes that wait for a stalled reader let the ending signals in.
+  // From now on, a write that has to wait for a stalled reader lets the ending signals in, and a
+  // pipe or a socket is handed whole lines that it takes without waiting.
   void let_signals_end_waits();
-  // Writes the whole lines not yet handed on, waiting a moment at most; async-signal-safe.
-  void write_pending_lines();
+  // Writes the whole lines not yet handed on, waiting for the reader until the deadline
+  // (CLOCK_MONOTONIC) at most; async-signal-safe.
+  void write_pending_lines(const timespec& deadline);
 
  protected:
   char* make_room(std::size_t n) override;
@@ -110,15 +114,22 @@ class fd_output_buffer final : public output_buffer {
   int sync() override;
 
  private:
+  // What the descriptor leads to, for writes that must not wait.
+  enum class sink { file, pipe, socket };
+
   // Writes the buffered bytes; false if the descriptor refused them.
   bool drain();
   // Writes [data, data + size), whole lines up to complete; false if the descriptor refused them.
   bool hand_on(const char* data, std::size_t size, std::size_t complete);
-  // Where the next write of [data + from, data + to) ends; whole lines up to complete.
-  std::size_t piece_end(const char* data, std::size_t from, std::size_t to,
-                        std::size_t complete) const;
-  // Writes what the descriptor takes now: a count, or -1 with errno set (EAGAIN when full).
-  ssize_t write_now(const char* data, std::size_t size) const;
+  // Where the next write of [data + from, data + to) ends, whole lines up to complete, for the
+  // descriptor to take it whole without waiting; from when it must wait for the reader to take
+  // everything first.
+  std::size_t piece_end(const char* data, std::size_t from, std::size_t to, std::size_t complete);
+  // Whether the reader of a pipe or a socket has taken every byte handed on.
+  bool sink_empty() const;
+  // Writes what the descriptor takes now without waiting: a count, or -1 with errno set (EAGAIN
+  // when it has no room).
+  ssize_t write_now(const char* data, std::size_t size);
 
   int fd_;
   std::vector<char> buffer_;
@@ -128,12 +139,15 @@ class fd_output_buffer final : public output_buffer {
   std::atomic<std::size_t> written_{0};
   // Where the last whole line among them ends.
   std::atomic<std::size_t> complete_{0};
-  // stdout's pipe opened again, non-blocking, once signals are let in; -1 otherwise.
-  int nonblocking_fd_ = -1;
-  // The pipe's size in bytes.
-  std::size_t pipe_capacity_ = 0;
-  // stdout is a socket, written with MSG_DONTWAIT once signals are let in.
-  bool socket_ = false;
+  // Whether the ending signals may come in while a write waits.
+  bool signals_let_in_ = false;
+  sink sink_ = sink::file;
+  // The bytes a pipe or a socket whose reader has taken everything surely takes in one write.
+  std::size_t sink_capacity_ = 0;
+  // A pipe written with RWF_NOWAIT; where the kernel lacks it, room is looked for before a write.
+  bool nowait_writes_ = true;
+  // Why a write failed (an errno value), or 0.
+  int error_ = 0;
 };
 
 // stdin's buffer, whose buffered bytes a word can be taken from in one piece.

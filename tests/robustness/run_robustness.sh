@@ -186,6 +186,41 @@ ended_while_stdout_stalls() {
     expect_finished_lines "$work/out"
   done
 }
+# stalled_run SINK BYTES SIGNAL COMMAND...: runs COMMAND on the session in $work/in with stdout on
+# a pipe or socket whose reader takes BYTES and stops (pipe-polled: a pipe, where the kernel
+# refuses the writes that must not wait); once the program waits for it, sends the signal. The program must end with the signal's status, the reader holding whole lines that the
+# uninterrupted run begins with.
+stalled_run() {
+  local sink=$1 bytes=$2 name=$3
+  shift 3
+  local number
+  number=$(kill -l "$name")
+  "$build_dir/tests/stalled_reader" "$sink" "$bytes" "$number" "$work/out" \
+    env --default-signal=INT "$@" <"$work/in" 2>"$work/err"
+  status=$?
+  [ "$status" -ne 124 ] || fail "SIG$name left the program waiting on its stalled reader"
+  expect $((128 + number)) ""
+  [ -s "$work/out" ] || fail "the reader got nothing"
+  expect_finished_lines "$work/out"
+}
+# How a signal row runs the program: as root, as an unprivileged user, or where /proc is empty.
+# Prints nothing (and the row is skipped) where that cannot be arranged.
+runner_for() {
+  case "$1" in
+    root) echo "$program" ;;
+    nobody)
+      [ "$(id -u)" -eq 0 ] || return 0
+      (unprivileged_program "$program" "$work") 2>/dev/null
+      ;;
+    no_proc)
+      unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null || return 0
+      printf '%s\n' "$work/without-proc"
+      printf '#!/bin/sh\nexec unshare -m sh -c '\''mount -t tmpfs none /proc && exec "$0" "$@"'\'' %s "$@"\n' \
+        "$program" >"$work/without-proc"
+      chmod 755 "$work/without-proc"
+      ;;
+  esac
+}
 # The program run with the redirections given as text, stdout through a pipe into $work/out.
 run_redirected() {
   local redirections=$1
@@ -299,6 +334,34 @@ case "$case_name" in
     ;;
   ended_while_stdout_stalls)
     ended_while_stdout_stalls
+    ;;
+  ending_signals_through_a_stalled_reader)
+    # Rows: sink, bytes its reader takes before it stops, signal, who runs the program, session.
+    cp "$shipped_elements" .
+    restore_sigint
+    printf 'help %s\n' $(for _ in $(seq 20); do head -c 100000 /dev/zero | tr '\0' x; echo; done) \
+      >"$work/long_lines"
+    printf 'input H 1000000\ninput Cl 1000000\nreact X H Cl end\n' >"$work/formations"
+    while read -r sink bytes signal who session; do
+      runner=$(runner_for "$who")
+      if [ -z "$runner" ]; then
+        echo "skipped row: $sink $bytes $signal $who $session (cannot run as $who here)"
+        continue
+      fi
+      cp "$work/$session" "$work/in"
+      stalled_run "$sink" "$bytes" "$signal" "$runner" -noprompt
+      echo "ok row: $sink $bytes $signal $who $session"
+    done <<'ROWS'
+pipe 0 TERM nobody formations
+pipe 0 INT no_proc formations
+socket 0 TERM root formations
+pipe-polled 0 TERM nobody formations
+socket 0 HUP nobody formations
+pipe 0 TERM root long_lines
+pipe 150000 TERM root long_lines
+socket 150000 INT root long_lines
+pipe-polled 150000 HUP root long_lines
+ROWS
     ;;
   closed_standard_descriptors_are_dev_null)
     # Rows: redirections with descriptors closed, and the same with /dev/null there (a blank
