@@ -56,9 +56,12 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Ends the run: the message goes to stderr in one write, nothing else runs, status 1. Allocates
+// stderr's own buffer, while stderr's lines are buffered apart from stdout's; null otherwise.
+fd_output_buffer* buffered_stderr = nullptr;
+
+// Writes "molvane: ", the message and the error's text, if any, to stderr in one write. Allocates
 // nothing, so it also serves when memory has run out.
-[[noreturn]] void die(std::string_view message, int error) {
+void say(std::string_view message, int error) {
   const std::string_view parts[] = {"molvane: ", message, error != 0 ? ": " : "",
                                     error != 0 ? std::strerror(error) : ""};
   char line[512];
@@ -70,7 +73,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
   }
   line[size++] = '\n';
   write_all(STDERR_FILENO, line, size);
-  // Buffers are not flushed again on the way out: stdout is what failed, or has been flushed.
+}
+
+// Ends the run: stderr's buffered lines and then the message go to stderr, nothing else runs,
+// status 1.
+[[noreturn]] void die(std::string_view message, int error) {
+  if (buffered_stderr != nullptr) buffered_stderr->pubsync();
+  say(message, error);
+  // stdout is not flushed again on the way out: it is what failed, or has been flushed.
   std::_Exit(1);
 }
 
@@ -102,6 +112,34 @@ bool flush_each_line = false;
 // end's input_buffer.
 input_buffer* word_source = nullptr;
 
+// How stderr's lines are written.
+enum class err_path {
+  each_line,    // at once, after stdout's pending output: a terminal, or a front end's buffer
+  with_stdout,  // into stdout's buffer, the two leading to the same file
+  buffered,     // into stderr's own buffer, handed on in blocks
+};
+err_path err_lines = err_path::each_line;
+// Why a stderr line written at once was lost (an errno value), or 0.
+int lost_err_line = 0;
+
+// A stderr line assembled whole before it goes into stderr's buffer, which then only ever holds
+// whole lines; reused, so that writing a line allocates nothing.
+class assembled_line : public std::streambuf {
+ public:
+  std::string text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+};
+assembled_line err_assembly;
+
 // Puts text into stdout's buffer; a write that fails on the way ends the run. Straight to the
 // buffer: a line is the hot path of a long reaction, and the stream's sentry would only repeat
 // the check made here.
@@ -110,12 +148,13 @@ void put_output(std::string_view text) {
   if (std::cout.rdbuf()->sputn(text.data(), size) != size) die_on_write_error();
 }
 
-// The signals that end a run, whose handler first hands on every whole line of stdout's buffer.
+// The signals that end a run, whose handler first hands on every whole line of the buffers.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // How long a handler ending the run waits for readers to take the lines still pending.
 constexpr long kLastLinesWaitNs = 250'000'000;
-// stdout's buffer while the handler is in place, for the handler to write.
-std::atomic<fd_output_buffer*> signalled_stdout{nullptr};
+// The buffers whose whole lines a handler writes before the run ends: stdout's and stderr's, each
+// while it is buffered to something other than a terminal.
+std::atomic<fd_output_buffer*> signalled_buffers[2];
 
 extern "C" void write_lines_and_end(int signal) {
   // A reader gone meanwhile must not turn this signal's status into SIGPIPE's.
@@ -129,8 +168,10 @@ extern "C" void write_lines_and_end(int signal) {
     deadline.tv_nsec -= 1'000'000'000;
     ++deadline.tv_sec;
   }
-  fd_output_buffer* const out = signalled_stdout.load();
-  if (out != nullptr) out->write_pending_lines(deadline);
+  for (std::atomic<fd_output_buffer*>& signalled : signalled_buffers) {
+    fd_output_buffer* const buffer = signalled.load();
+    if (buffer != nullptr) buffer->write_pending_lines(deadline);
+  }
   // The default action is back in place: raised and let through, the signal ends the run as it
   // asked, status 128+n, even where it came in during a wait that had it blocked.
   std::raise(signal);
@@ -151,12 +192,15 @@ sigset_t ending_signals() {
 struct sigaction replaced_actions[std::size(kEndingSignals)];
 bool replaced[std::size(kEndingSignals)];
 
-// Puts the handler in place for the ending signals, to write out's whole lines first, unless fd is
-// a terminal (which gets each line at once). A signal the caller ignores stays ignored.
-void hand_lines_on_at_signals(fd_output_buffer* out, int fd) {
-  if (isatty(fd) == 1) return;
-  out->let_signals_end_waits();
-  signalled_stdout.store(out);
+// Puts the handler in place for the ending signals, to write the buffers' whole lines first (null
+// ones are passed over; with none, nothing changes). A signal the caller ignores stays ignored.
+void hand_lines_on_at_signals(fd_output_buffer* out, fd_output_buffer* errors) {
+  if (out == nullptr && errors == nullptr) return;
+  fd_output_buffer* const buffers[] = {out, errors};
+  for (std::size_t i = 0; i < std::size(buffers); ++i) {
+    if (buffers[i] != nullptr) buffers[i]->let_signals_end_waits();
+    signalled_buffers[i].store(buffers[i]);
+  }
   struct sigaction action = {};
   action.sa_handler = write_lines_and_end;
   // One handler at a time writes; its own signal, raised again, ends the run as it returns.
@@ -177,7 +221,7 @@ void restore_signal_actions() {
     if (replaced[i]) sigaction(kEndingSignals[i], &replaced_actions[i], nullptr);
     replaced[i] = false;
   }
-  signalled_stdout.store(nullptr);
+  for (std::atomic<fd_output_buffer*>& signalled : signalled_buffers) signalled.store(nullptr);
 }
 
 bool is_blank(int c) {
@@ -230,18 +274,25 @@ void release_held_prompt() {
   held_prompt.clear();
 }
 
+void flush_stdout() {
+  // Straight to the buffer: the stream's flush would add a sentry to every stderr line.
+  if (std::cout.rdbuf()->pubsync() != 0 || std::cout.bad()) die_on_write_error();
+}
+
 }  // namespace
 
 // A person at a terminal sees every line and prompt at once. Otherwise output is buffered and
 // handed on before a read of stdin that has to wait (no bytes left in its buffer), before a stderr
-// line when some is pending, and at exit, so a reader never waits for output already produced.
+// line at a terminal when some is pending, and at exit, so a reader never waits for output
+// already produced. Buffered stderr lines are handed on at the same waits and at exit.
 void end_line() {
-  if (flush_each_line) flush_output();
+  if (flush_each_line) flush_stdout();
 }
 
 void flush_output() {
-  // Straight to the buffer: the stream's flush would add a sentry to every stderr line.
-  if (std::cout.rdbuf()->pubsync() != 0 || std::cout.bad()) die_on_write_error();
+  flush_stdout();
+  // A failure is kept for the exit status; the run goes on.
+  if (buffered_stderr != nullptr) buffered_stderr->pubsync();
 }
 
 void end_out_of_memory() {
@@ -302,19 +353,35 @@ void out_prompt(std::string_view text) {
 
 namespace detail {
 
+bool err_lines_with_stdout() {
+  return err_lines == err_path::with_stdout;
+}
+
 std::streambuf& begin_err_line() {
   release_held_prompt();
+  if (err_lines == err_path::buffered) {
+    err_assembly.text.clear();
+    return err_assembly;
+  }
   // stdout is asked to hand on only what it holds; a plain buffer cannot tell.
   const bool nothing_pending = in_place_stdout != nullptr && std::cout.rdbuf() == in_place_stdout &&
                                !in_place_stdout->pending();
-  if (!nothing_pending) flush_output();
+  if (!nothing_pending) flush_stdout();
   return *std::cerr.rdbuf();
 }
 
 void end_err_line(std::streambuf& errors) {
-  // The line goes out in one write; a failed write of stderr is not reported.
   errors.sputc('\n');
-  errors.pubsync();
+  if (err_lines == err_path::buffered) {
+    // A failure is kept in the buffer for the exit status.
+    const std::string& line = err_assembly.text;
+    buffered_stderr->sputn(line.data(), static_cast<std::streamsize>(line.size()));
+    buffered_stderr->line_ended();
+    return;
+  }
+  // The line goes out in one write.
+  errno = 0;
+  if (errors.pubsync() != 0 && lost_err_line == 0) lost_err_line = errno != 0 ? errno : EIO;
 }
 
 }  // namespace detail
@@ -652,22 +719,38 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
       saved_err_tie_(std::cerr.tie(nullptr)) {
   claim_standard_descriptors();
   word_source = input == nullptr ? &in_ : dynamic_cast<input_buffer*>(input);
+  fd_output_buffer* buffered_stdout = nullptr;
   if (output == nullptr) {
     in_place_stdout = &out_;
     flush_each_line = isatty(STDOUT_FILENO) == 1;
-    hand_lines_on_at_signals(&out_, STDOUT_FILENO);
+    if (!flush_each_line) buffered_stdout = &out_;
   } else {
     // A front end's output_buffer sees each line end; a plain buffer only through a flush.
     in_place_stdout = dynamic_cast<output_buffer*>(output);
     flush_each_line = in_place_stdout == nullptr;
   }
+  // A person at a terminal sees each stderr line at once; elsewhere, when stdout is ours too, its
+  // lines go out in blocks, and where both lead to one file, in one buffer that keeps their order.
+  err_lines = err_path::each_line;
+  if (output == nullptr && errors == nullptr && isatty(STDERR_FILENO) != 1) {
+    if (same_file(STDOUT_FILENO, STDERR_FILENO)) {
+      err_lines = err_path::with_stdout;
+    } else {
+      err_lines = err_path::buffered;
+      buffered_stderr = &err_;
+    }
+  }
+  hand_lines_on_at_signals(buffered_stdout, buffered_stderr);
 }
 
 console_session::~console_session() {
-  if (in_place_stdout == &out_) restore_signal_actions();
+  restore_signal_actions();
   in_place_stdout = nullptr;
   word_source = nullptr;
   flush_each_line = false;
+  err_lines = err_path::each_line;
+  buffered_stderr = nullptr;
+  lost_err_line = 0;
   std::cin.tie(saved_in_tie_);
   std::cerr.tie(saved_err_tie_);
   std::cout.rdbuf(saved_out_);
@@ -678,7 +761,10 @@ console_session::~console_session() {
 int console_session::finish() {
   release_held_prompt();
   flush_output();
-  return 0;
+  const int lost = lost_err_line != 0 ? lost_err_line : err_.error();
+  if (lost == 0) return 0;
+  say("cannot write standard error", lost);
+  return 1;
 }
 
 }  // namespace molvane

@@ -22,12 +22,15 @@ template <class... Parts>
 void out_line(const Parts&... parts);
 // Writes a prompt (no newline); it is visible before the program waits for input.
 void out_prompt(std::string_view text);
-// Writes one line to stderr in one write, after everything already written to stdout.
+// Writes one line to stderr. At a terminal it goes in one write, after everything already written
+// to stdout; elsewhere through a buffer, stdout's own when both lead to the same file, so that
+// their lines keep the order a terminal shows. A line stderr cannot take makes the exit status 1.
 template <class... Parts>
 void err_line(const Parts&... parts);
 // Applies the flush policy after a line has been written to stdout.
 void end_line();
-// Hands everything written so far to stdout; a failed write ends the run with status 1.
+// Hands everything written so far to stdout, and then stderr's buffered lines; a failed write of
+// stdout ends the run with status 1.
 void flush_output();
 // Hands every finished line on, then ends the run: "molvane: out of memory" on stderr, status 1.
 [[noreturn]] void end_out_of_memory();
@@ -90,8 +93,8 @@ class output_buffer : public std::streambuf {
   virtual char* make_room(std::size_t n) = 0;
 };
 
-// stdout's bytes to a descriptor in large blocks; a failed write leaves errno set for the console,
-// and nothing more is written after it.
+// stdout's or stderr's bytes to a descriptor in large blocks; a failed write leaves errno set for
+// the console, and nothing more is written after it.
 class fd_output_buffer final : public output_buffer {
  public:
   fd_output_buffer(int fd, std::size_t capacity);
@@ -106,6 +109,8 @@ class fd_output_buffer final : public output_buffer {
   // Writes the whole lines not yet handed on, waiting for the reader until the deadline
   // (CLOCK_MONOTONIC) at most; async-signal-safe.
   void write_pending_lines(const timespec& deadline);
+  // Why a write failed (an errno value), or 0.
+  int error() const { return error_; }
 
  protected:
   char* make_room(std::size_t n) override;
@@ -194,7 +199,9 @@ class line_input : public input_buffer {
 
 // The standard streams of a real run, for as long as it lives: stdout and stderr through
 // fd_output_buffer, stdin through fd_input_buffer (or other buffers given to it). stdout is handed
-// on line by line when it is a terminal, or a front end's buffer that is no output_buffer.
+// on line by line when it is a terminal, or a front end's buffer that is no output_buffer. stderr
+// is written a line at a time when it is a terminal or a front end's buffer, and otherwise
+// buffered: in stdout's buffer when both lead to the same file, else in its own.
 class console_session {
  public:
   // Installs buffers under std::cin, std::cout and std::cerr: the ones given, or else our own on
@@ -204,7 +211,8 @@ class console_session {
   ~console_session();
   console_session(const console_session&) = delete;
   console_session& operator=(const console_session&) = delete;
-  // Hands the last output on; returns the exit status (a failed write does not return).
+  // Hands the last output on; returns the exit status: 1 when a line of stderr was lost (said on
+  // stderr, where it still takes it), else 0 (a failed write of stdout does not return).
   int finish();
 
  private:
@@ -299,7 +307,10 @@ void write_pieces(const Pieces&... pieces) {
   write_line(*line);
 }
 
-// Hands stdout's pending output on, for a stderr line to follow it; returns stderr's buffer.
+// Whether stderr's lines go into stdout's buffer, the two leading to the same file.
+bool err_lines_with_stdout();
+// Readies a stderr line (at a terminal, stdout's pending output is handed on first); returns the
+// buffer its pieces go into.
 std::streambuf& begin_err_line();
 // Adds a piece to the stderr line begun.
 inline void add(std::streambuf& errors, std::string_view text) {
@@ -316,7 +327,7 @@ void add(std::streambuf& errors, T value) {
   put(at, value);
   errors.sputn(digits, at - digits);
 }
-// Ends the stderr line and writes it.
+// Ends the stderr line and writes it, or buffers it whole.
 void end_err_line(std::streambuf& errors);
 }  // namespace detail
 
@@ -327,6 +338,10 @@ void out_line(const Parts&... parts) {
 
 template <class... Parts>
 void err_line(const Parts&... parts) {
+  if (detail::err_lines_with_stdout()) {
+    detail::write_pieces(detail::piece(parts)...);
+    return;
+  }
   std::streambuf& errors = detail::begin_err_line();
   (detail::add(errors, detail::piece(parts)), ...);
   detail::end_err_line(errors);

@@ -390,6 +390,17 @@ ROWS
 <&-_2>&- </dev/null_2>/dev/null
 ROWS
     ;;
+  unwritable_stderr_is_a_failure)
+    # An explanation or a warning that cannot be written ends the run with status 1; stdout is
+    # the same as when stderr takes it all.
+    cp "$shipped_elements" .
+    explained_session
+    "$program" -noprompt --explain <"$work/in" >"$work/whole" 2>/dev/null
+    "$program" -noprompt --explain <"$work/in" >"$work/out" 2>/dev/full
+    status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    cmp -s "$work/whole" "$work/out" || fail "stdout differs from a run whose stderr takes it all"
+    ;;
   names_from_outside_are_escaped)
     # Rows of a name that reaches stderr from outside: a link's target, the folder the program is
     # installed in, an argument. Control bytes show as ^X, bytes above ASCII as \xXX.
