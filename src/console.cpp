@@ -322,7 +322,7 @@ void line_written(char* end) {
   in_place_stdout->commit(end);
   in_place_stdout->line_ended();
   // end_line's policy, without a call: this is every line's way out.
-  if (flush_each_line) flush_output();
+  if (flush_each_line) flush_stdout();
 }
 
 std::string& line_buffer() {
