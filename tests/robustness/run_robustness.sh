@@ -213,6 +213,8 @@ runner_for() {
       (unprivileged_program "$program" "$work") 2>/dev/null
       ;;
     no_proc)
+      # The sanitizers read /proc for themselves.
+      [ "${MOLVANE_UNDER_SANITIZER:-0}" = 1 ] && return 0
       unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null || return 0
       printf '%s\n' "$work/without-proc"
       printf '#!/bin/sh\nexec unshare -m sh -c '\''mount -t tmpfs none /proc && exec "$0" "$@"'\'' %s "$@"\n' \
