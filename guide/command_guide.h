@@ -20,8 +20,7 @@ class command_guide : public session_observer, public word_watcher {
  public:
   // Shows one hint (a line without its newline) where the front end shows them.
   using hint_sink = std::function<void(const std::string& hint)>;
-  // outcome_explained: an explainer tells each reaction's outcome, which the hints then leave out.
-  // mention_explain: after the session's first react, one hint says what --explain shows.
+  // outcome_explained: an explainer tells outcomes; mention_explain: one hint names --explain.
   explicit command_guide(hint_sink show, bool outcome_explained = false,
                          bool mention_explain = false);
 

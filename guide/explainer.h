@@ -14,7 +14,7 @@ namespace molvane {
 
 class explainer : public session_observer, public word_watcher {
  public:
-  // Keeps the list, to tell which names it held, and the table, to tell elements from compounds.
+  // Keeps the list, for the names it held, and the table, to tell elements from compounds.
   void session_started(const Molvane::chemical_list& chemicals,
                        const Molvane::element_map& elements) override;
   // Keeps a react's names.

@@ -12,17 +12,13 @@
 
 namespace molvane {
 
-// "H (2.20) + HO (sum 5.64 = H 2.20 + O 3.44): d = 3.44, ionic in this model (d > 2.0) → H2O
-// (sum 2.20)": an element's number is its electronegativity, a compound's is shown as a sum.
+// "H (2.20) + HO (sum 5.64 = H 2.20 + O 3.44): d = 3.44, ionic in this model (d > 2.0) → ...".
 std::string formation_line(const formation& step, const Molvane::element_map& elements);
-// What the formation shows of this model that chemistry does not: the rule of thumb for two
-// elements, a compound's sum, a chemical at 0 or below taking part, a count falling below 0, the
-// ionic pass's second unit. Plain sentences, or empty.
+// What the formation shows of this model that chemistry does not, in plain sentences, or empty.
 std::string formation_notes(const formation& step, const Molvane::element_map& elements);
 // The pairs the covalent pass passed over in this formation, or empty when it passed none.
 std::string passed_over_line(const formation& step);
-// The formation as the panel lists it: number, line, a star if it formed the target, its notes,
-// the pairs passed over.
+// The formation as the panel lists it: number, line, star for the target, notes, pairs passed.
 std::string formation_item(long long n, const formation& step, bool formed_target,
                            const Molvane::element_map& elements);
 
@@ -38,14 +34,12 @@ struct absent_names {
   std::vector<std::string> first;
   std::size_t count = 0;
 };
-// The list back after a missed target: the first entries named, the records in all, and the
-// names given that the list did not hold.
+// The list back after a missed target, and the names given that the list did not hold.
 std::string back_text(const std::vector<named_entry>& first_named, std::size_t records,
                       const absent_names& absent);
 // The chemicals the reaction dropped: the first names and how many in all.
 std::string dropped_text(const std::vector<std::string>& first_names, std::size_t count);
-// Said when a reaction missed a target that the list writes otherwise, though that form formed;
-// fix is the react command that reaches it, or empty.
+// A missed target the list writes otherwise, that form formed; fix: the command that reaches it.
 std::string stored_target_text(const std::string& target, const std::string& stored,
                                long long formation_number, const std::string& fix);
 // "a, b, c" for the first names, then ", and 7 more (10 in all)" when there are more.

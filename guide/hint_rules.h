@@ -18,8 +18,7 @@ namespace molvane {
 struct typed_word {
   word_kind kind = word_kind::command;
   std::string word;
-  // A name: whether the list held it as written when it was read. A formula: whether the list
-  // held an entry of its form already, so that input merged into it.
+  // A name: whether the list held it as written; a formula: whether input merged into an entry.
   bool listed = false;
   // A name or formula: the list's form of it if that differs from it, else empty.
   std::string stored;
@@ -31,8 +30,7 @@ struct typed_word {
 struct reaction_facts {
   bool reacted = false;
   bool reached = false;
-  // The formation that formed the list's form of a target written otherwise; 0 if none (or told
-  // by an explainer).
+  // The formation that formed the list's form of a target written otherwise; 0 if none or told.
   long long stored_target_formed_at = 0;
   // A target known by a common name (water): the formation that formed its formula; 0 if none.
   long long common_target_formed_at = 0;
@@ -52,8 +50,7 @@ class hint_rules {
  public:
   explicit hint_rules(const Molvane::element_map& elements);
 
-  // The hints for one command: the words it read (command word first), its reaction, the list it
-  // left, and the command word before it.
+  // The hints for one command: its words, its reaction, the list it left, the command before it.
   std::vector<std::string> after_command(const std::vector<typed_word>& words,
                                          const reaction_facts& reaction,
                                          const Molvane::chemical_list& chemicals,
@@ -64,12 +61,10 @@ class hint_rules {
   std::string formula_hint(const std::string& formula) const;
   // Whether the table recognises a symbol in the word (always, without a table).
   bool has_symbol(const std::string& word) const;
-  // Once for a command: the names the list writes otherwise, and the command written so where
-  // it can run on the list as it stands.
+  // The names the list writes otherwise, with the command written so where it can run now.
   std::string stored_form_hint(const std::vector<typed_word>& words, const reaction_facts& reaction,
                                const Molvane::chemical_list& chemicals) const;
-  // Once for a command: the first name with no element symbol, and for the target whether its
-  // formula formed.
+  // The first name with no element symbol, and for a target known by a common name, its formula.
   std::string symbol_less_name_hint(const std::vector<typed_word>& words,
                                     const reaction_facts& reaction) const;
 
@@ -85,16 +80,14 @@ std::string command_hint(const std::string& word);
 // The hint for a command word read where command_word wanted something else; empty if no command.
 std::string command_in_place_hint(const std::string& word, const std::string& command_word,
                                   const char* wanted);
-// The hint for a count word that is not what input read, or adds nothing the list shows, given
-// the formula word it came with.
+// The hint for a count that is not what input read, or adds nothing show lists, with its formula.
 std::string count_hint(const std::string& count_word, const typed_word& formula,
                        const Molvane::chemical_list& chemicals);
 // The hint naming the chemicals a reaction dropped (the first few, then how many more).
 std::string dropped_hint(const std::vector<std::string>& first_few, std::size_t count);
 // The hint said once a session, after its first react, where --explain is off.
 std::string explain_hint();
-// A word as a hint quotes it: control bytes, C1 and direction controls and bytes that are no
-// character escaped as completion lists them, and a long word cut short.
+// A word as a hint quotes it: escaped as completion lists controls, and cut short when long.
 std::string shown_word(const std::string& word);
 
 }  // namespace molvane

@@ -18,11 +18,10 @@ inline constexpr std::size_t kSummedSymbolsShown = 4;
 std::string list_form(const std::string& formula);
 // Whether the name is one element of the table, alone or with a count after it (H, Cl, H2).
 bool is_element_name(std::string_view name, const Molvane::element_map& elements);
-// A compound's number as the sum the model makes of it: "sum 5.64 = H 2.20 + O 3.44", or, where
-// the number did not come from the name's symbols (typed in another order), "sum 5.64".
+// "sum 5.64 = H 2.20 + O 3.44", or "sum 5.64" where the number is not the sum of the name's
+// symbols.
 std::string sum_text(const std::string& name, double value, const Molvane::element_map& elements);
-// The textbook's rule of thumb for a difference d of two elements' electronegativities:
-// "nonpolar covalent", "polar covalent" or "ionic".
+// The textbook's rule of thumb for d of two elements: nonpolar covalent, polar covalent or ionic.
 std::string_view rule_of_thumb(double d);
 // The rule of thumb with its bounds, as the model section states it.
 inline constexpr std::string_view kRuleOfThumb =

@@ -17,8 +17,7 @@ namespace molvane {
 struct outcome_texts {
   // The target reached after so many formations, listed already, or missed.
   std::string outcome;
-  // A missed target the list writes otherwise: the formation that formed that form, and the
-  // command to type.
+  // A missed target the list writes otherwise: when that form formed, and the command to type.
   std::string stored_target;
   // That command alone ("react ClNa Na Cl end"), or empty.
   std::string fix;
@@ -30,8 +29,7 @@ struct outcome_texts {
 
 class reaction_story {
  public:
-  // A word of the command, read from the main loop's list: a react's names are kept, to tell
-  // which the list did not hold and to write the command again.
+  // Keeps a react's names: which the main list did not hold, and the command written again.
   void word_read(word_kind kind, const std::string& word, const Molvane::chemical_list& main);
   // A reaction towards target starts, its words read.
   void started(const std::string& target);

@@ -29,8 +29,7 @@ class panel_report : public session_observer, public word_watcher {
   using sender = void (*)(const char* kind, const std::string& json);
   explicit panel_report(sender send) : send_(send) {}
 
-  // Keeps the list, to tell which names a react's list did not hold, and the table, to tell
-  // elements from compounds.
+  // Keeps the list, for the names a react's list lacked, and the table, for elements.
   void session_started(const Molvane::chemical_list& chemicals,
                        const Molvane::element_map& elements) override;
   // Keeps a react's names.
