@@ -9,13 +9,23 @@ n=${2:-5000}
 command -v valgrind >/dev/null || { echo "skipped: valgrind is missing"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/out" "$program" "$1" names \
-    >"$work/hints" 2>"$work/log" || { cat "$work/log" "$work/hints"; exit 1; }
+# Writes the instructions of a run at $1 names to $work/ir.$1.
+count() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/out.$1" "$program" "$1" names \
+    >"$work/hints" 2>"$work/log"
+  local status=$?
+  # A build with the address sanitizer cannot run under valgrind.
+  if grep -q 'ASan runtime does not come first' "$work/log"; then
+    echo "skipped: valgrind cannot run a program built with the address sanitizer"
+    exit 77
+  fi
+  [ "$status" -eq 0 ] || { cat "$work/log" "$work/hints"; exit 1; }
   grep -q '^hint: the list writes OH2 as H2O' "$work/hints" || { cat "$work/hints"; exit 1; }
-  sed -n 's/^summary: //p' "$work/out"
+  sed -n 's/^summary: //p' "$work/out.$1" >"$work/ir.$1"
 }
-small=$(instructions "$n")
-large=$(instructions $((4 * n)))
+count "$n"
+count $((4 * n))
+small=$(cat "$work/ir.$n")
+large=$(cat "$work/ir.$((4 * n))")
 echo "instructions: $small at $n names, $large at $((4 * n))"
 awk -v s="$small" -v l="$large" 'BEGIN { r = l / s; printf "ratio %.2f\n", r; exit !(r < 6) }'

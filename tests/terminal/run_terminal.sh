@@ -411,6 +411,8 @@ SCREEN
     ;;
   explain_at_the_terminal)
     type_keys '^molvane>$' 'input H 2 input O 1 react H2O H O end' Enter
+    # The prompt before the command matches too: wait for the outcome itself.
+    wait_for_anywhere '^Target H2O reached after 2 formations\.$'
     history | grep -E '^[0-9]+\. |^Target ' | diff - <(printf '%s\n' \
       '1. H (2.20) + O (3.44): d = 1.24, polar covalent in this model (0.5 < d < 2.1) → HO (sum 5.64). The textbook rule of thumb for two elements agrees: polar covalent.' \
       '2. H (2.20) + HO (sum 5.64 = H 2.20 + O 3.44): d = 3.44, ionic in this model (d > 2.0) → H2O (sum 2.20)  ★ target. Chemistry gives a compound no electronegativity: HO'"'"'s number is this model'"'"'s sum. The ionic pass takes a second unit from the later of the two, HO: 1 → -1. HO fell to -1: counts in this model can go below 0, and atoms are not conserved.' \
@@ -420,6 +422,7 @@ SCREEN
   explain_says_the_stored_target_once)
     # The explanation says when ClNa formed; the hints leave that to it.
     type_keys '^molvane>$' 'input Na 2 input Cl 2 react NaCl Na Cl end' Enter
+    wait_for_anywhere '^hint: the list writes NaCl as ClNa'
     history | grep -c 'was formed at formation 1' | grep -qx 1 ||
       fail "the stored target's formation was not said once"
     history | grep -qx 'hint: the list writes NaCl as ClNa (symbols in alphabetical order); type: react ClNa Na Cl end' ||
