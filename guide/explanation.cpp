@@ -16,15 +16,48 @@ std::string_view band_of(std::string_view pass) {
   return "d > 2.0";
 }
 
-bool is_element(const formation_entry& entry, const Molvane::element_map& elements) {
-  return is_element_name(entry.name, elements);
+// Which of the two reactants are elements; looked up once for a formation's line and notes.
+struct reactant_kinds {
+  bool first_element;
+  bool partner_element;
+};
+
+reactant_kinds kinds_of(const formation& step, const Molvane::element_map& elements) {
+  return {is_element_name(step.first.name, elements), is_element_name(step.partner.name, elements)};
 }
 
 // An element with its electronegativity, a compound with its number shown as the sum it is.
-std::string side(const formation_entry& entry, const Molvane::element_map& elements) {
-  const std::string name(entry.name);
-  if (is_element(entry, elements)) return name + " (" + value_text(entry.electronegativity) + ")";
-  return name + " (" + sum_text(name, entry.electronegativity, elements) + ")";
+void append_side(std::string& text, const formation_entry& entry, bool element,
+                 const Molvane::element_map& elements) {
+  text += entry.name;
+  text += " (";
+  if (element) {
+    text += value_text(entry.electronegativity);
+  } else {
+    text += sum_text(std::string(entry.name), entry.electronegativity, elements);
+  }
+  text += ')';
+}
+
+std::string line_of(const formation& step, reactant_kinds kinds,
+                    const Molvane::element_map& elements) {
+  std::string line;
+  line.reserve(128);
+  append_side(line, step.first, kinds.first_element, elements);
+  line += " + ";
+  append_side(line, step.partner, kinds.partner_element, elements);
+  line += ": d = ";
+  line += difference_text(step.difference);
+  line += ", ";
+  line += step.pass;
+  line += " in this model (";
+  line += band_of(step.pass);
+  line += ") → ";
+  line += step.product.name;
+  line += " (sum ";
+  line += value_text(step.product.electronegativity);
+  line += ')';
+  return line;
 }
 
 // A name as a note quotes it: a long one cut short, before a byte that begins a character.
@@ -50,23 +83,14 @@ std::string rule_note(const formation& step) {
          (agrees ? "agrees: " : "says ") + std::string(rule) + (agrees ? "." : ", not this.");
 }
 
-}  // namespace
-
-std::string formation_line(const formation& step, const Molvane::element_map& elements) {
-  return side(step.first, elements) + " + " + side(step.partner, elements) +
-         ": d = " + difference_text(step.difference) + ", " + step.pass + " in this model (" +
-         std::string(band_of(step.pass)) + ") → " + std::string(step.product.name) + " (sum " +
-         value_text(step.product.electronegativity) + ")";
-}
-
-std::string formation_notes(const formation& step, const Molvane::element_map& elements) {
+std::string notes_of(const formation& step, reactant_kinds kinds) {
   std::string notes;
   const auto add = [&](const std::string& sentence) {
     if (!notes.empty()) notes += ' ';
     notes += sentence;
   };
-  const bool first_element = is_element(step.first, elements);
-  const bool partner_element = is_element(step.partner, elements);
+  const bool first_element = kinds.first_element;
+  const bool partner_element = kinds.partner_element;
   if (first_element && partner_element) {
     add(rule_note(step));
   } else if (!first_element && !partner_element) {
@@ -98,6 +122,16 @@ std::string formation_notes(const formation& step, const Molvane::element_map& e
   return notes;
 }
 
+}  // namespace
+
+std::string formation_line(const formation& step, const Molvane::element_map& elements) {
+  return line_of(step, kinds_of(step, elements), elements);
+}
+
+std::string formation_notes(const formation& step, const Molvane::element_map& elements) {
+  return notes_of(step, kinds_of(step, elements));
+}
+
 std::string passed_over_line(const formation& step) {
   if (step.passed_over_count == 0) return "";
   std::string pairs;
@@ -113,9 +147,10 @@ std::string passed_over_line(const formation& step) {
 
 std::string formation_item(long long n, const formation& step, bool formed_target,
                            const Molvane::element_map& elements) {
-  std::string item = std::to_string(n) + ". " + formation_line(step, elements);
+  const reactant_kinds kinds = kinds_of(step, elements);
+  std::string item = std::to_string(n) + ". " + line_of(step, kinds, elements);
   if (formed_target) item += "  ★ target";
-  const std::string notes = formation_notes(step, elements);
+  const std::string notes = notes_of(step, kinds);
   if (!notes.empty()) item += ". " + notes;
   const std::string passed = passed_over_line(step);
   if (!passed.empty()) item += notes.empty() ? "; " + passed : " " + passed;
