@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     editor = std::make_unique<molvane::line_editor>();
     if (editor->shows_hints()) {
       guide = std::make_unique<molvane::command_guide>(
-          [&editor](const std::string& hint) { editor->write_hint(hint); }, explain);
+          [&editor](const std::string& hint) { editor->write_hint(hint); }, explain,
+          /*mention_explain=*/!explain);
     }
   }
   molvane::explainer explainer;
@@ -28,7 +29,10 @@ int main(int argc, char** argv) {
   observers.add(editor.get());
   if (explain) observers.add(&explainer);
   observers.add(guide.get());
-  molvane::watch_words(guide.get());
+  molvane::word_watchers words;
+  words.add(guide.get());
+  if (explain) words.add(&explainer);
+  molvane::watch_words(words.combined());
   molvane::front_end front;
   front.input = editor.get();
   front.observer = observers.combined();

@@ -157,15 +157,16 @@ class page_input : public molvane::line_input {
   int lines_read_ = 0;
 };
 
-// Hands every word read to the guide, and tells the page which line held the last command word:
-// Undo takes the session back to before that line.
+// Hands every word read to the guide and the panel, and tells the page which line held the last
+// command word: Undo takes the session back to before that line.
 class page_words : public molvane::word_watcher {
  public:
-  page_words(const page_input& input, molvane::word_watcher& guide)
-      : input_(input), guide_(guide) {}
+  page_words(const page_input& input, molvane::word_watcher& guide, molvane::word_watcher& panel)
+      : input_(input), guide_(guide), panel_(panel) {}
 
   void word_read(molvane::word_kind kind, const std::string& word) override {
     guide_.word_read(kind, word);
+    panel_.word_read(kind, word);
     if (kind != molvane::word_kind::command || input_.lines_read() == told_line_) return;
     told_line_ = input_.lines_read();
     page_command_line(told_line_);
@@ -174,6 +175,7 @@ class page_words : public molvane::word_watcher {
  private:
   const page_input& input_;
   molvane::word_watcher& guide_;
+  molvane::word_watcher& panel_;
   int told_line_ = 0;
 };
 
@@ -194,7 +196,7 @@ int main(int argc, char** argv) {
     errors.hand_on();
     page_hint(hint.data(), static_cast<int>(hint.size()));
   });
-  page_words words(input, guide);
+  page_words words(input, guide, panel);
   molvane::watch_words(&words);
   molvane::session_observers observers;
   if (page_follows_run()) observers.add(&panel);

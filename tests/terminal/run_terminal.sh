@@ -104,6 +104,8 @@ if [ "$case_name" = guidance_cases ]; then
       typed+=("${line#> }")
     elif [[ "$line" == "hint: "* ]]; then
       expected+="$line"$'\n'
+    elif [[ "$line" == "terminal hint: "* ]]; then
+      expected+="${line#terminal }"$'\n'
     fi
   done <"$root/tests/guidance_cases.txt"
   [ -n "$case_title" ] && run_guidance_case
@@ -387,13 +389,13 @@ SCREEN
     ;;
   hint_on_a_count_that_is_no_number)
     type_keys '^molvane>$' 'input CO2 x' Enter
-    screen | grep -qx "hint: the count 'x' is not a number, so nothing was added" ||
+    screen | grep -qx "hint: the count 'x' is not a number, so CO2 was added with count 0; remove CO2 takes it back" ||
       fail "no hint on the count"
     ;;
   hint_on_a_name_not_in_canonical_form)
     type_keys '^molvane>$' 'input NaCl 1' Enter
     type_keys '^molvane>$' 'remove NaCl' Enter
-    screen | tail -n 3 | head -n 2 | diff - <(printf 'chemcial not found...\nhint: the list stores NaCl as ClNa; write it so: remove ClNa\n') ||
+    screen | tail -n 3 | head -n 2 | diff - <(printf 'chemcial not found...\nhint: the list writes NaCl as ClNa (symbols in alphabetical order); type: remove ClNa\n') ||
       fail "no hint on NaCl"
     ;;
   hint_on_a_misspelt_command)
@@ -403,43 +405,51 @@ SCREEN
   hint_on_what_react_dropped)
     type_keys '^molvane>$' 'input H 2 input O 1 input Na 1 input Cl 1 input He 1 input Ne 1' Enter
     type_keys '^molvane>$' 'react H2O H O end' Enter
-    screen | grep -qx 'hint: react dropped what it was not given: Na, Cl, He and 1 more' ||
+    history | grep -qx 'hint: react dropped what was not named among the chemicals to react: Na, Cl, He, and 1 more (4 in all)' ||
       fail "no hint on what react dropped"
     ;;
   hint_on_a_target_not_written_as_stored)
     # The salt session: ClNa forms at once, but NaCl as written never does.
     type_keys '^molvane>$' 'input Na 2' Enter 'input Cl 2' Enter
     type_keys '^molvane>$' 'react NaCl Na Cl end' Enter
-    screen | tail -n 3 | head -n 2 | diff - <(printf '%s\n' \
-      'hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end' \
-      'hint: ClNa — NaCl as stored — was formed at formation 1; the target must be written as stored') ||
+    screen | tail -n 4 | head -n 3 | diff - <(printf '%s\n' \
+      'hint: the list writes NaCl as ClNa (symbols in alphabetical order); type: react ClNa Na Cl end' \
+      'hint: ClNa was formed at formation 1: a target written ClNa is reached there' \
+      'hint: molvane --explain tells why each formation happened') ||
       fail "no hints on the target NaCl"
     ;;
   hints_never_point_the_wrong_way)
-    # W, At and Er are symbols, but water is a name; show is a command; iron has a symbol.
+    # W, At and Er are symbols, but water is a name; show is a command; iron has a symbol. Each
+    # entry added with the value 0 is named with the command that takes it back.
     type_keys '^molvane>$' 'input water 2' Enter
     type_keys '^molvane>$' 'input show 1' Enter
     type_keys '^molvane>$' 'input iron 1' Enter
     screen | grep '^hint: ' | diff - <(printf '%s\n' \
-      "hint: no element symbol in 'water'" \
+      "hint: no element symbol in 'water' (water is H2O)" \
+      "hint: 'water' went into the list as aewrt, with the value 0; remove aewrt takes it back" \
       'hint: show is a command; input wanted a formula here' \
-      "hint: no element symbol in 'iron' (the symbol of Iron is Fe)") ||
+      "hint: 'show' went into the list as owsh, with the value 0; remove owsh takes it back" \
+      "hint: no element symbol in 'iron' (the symbol of Iron is Fe)" \
+      "hint: 'iron' went into the list as iron, with the value 0; remove iron takes it back") ||
       fail "the hints differ"
     ;;
   explain_at_the_terminal)
     type_keys '^molvane>$' 'input H 2 input O 1 react H2O H O end' Enter
-    screen | grep -E '^[0-9]+\. |^Target ' | diff - <(printf '%s\n' \
-      '1. H (2.20) + O (3.44): d = 1.24, polar covalent (0.5 < d < 2.1) → HO (5.64)' \
-      '2. H (2.20) + HO (5.64): d = 3.44, ionic (d > 2.0) → H2O (2.20)  ★ target' \
+    # The prompt before the command matches too: wait for the outcome itself.
+    wait_for_anywhere '^Target H2O reached after 2 formations\.$'
+    history | grep -E '^[0-9]+\. |^Target ' | diff - <(printf '%s\n' \
+      '1. H (2.20) + O (3.44): d = 1.24, polar covalent in this model (0.5 < d < 2.1) → HO (sum 5.64). The textbook rule of thumb for two elements agrees: polar covalent.' \
+      '2. H (2.20) + HO (sum 5.64 = H 2.20 + O 3.44): d = 3.44, ionic in this model (d > 2.0) → H2O (sum 2.20)  ★ target. Chemistry gives a compound no electronegativity: HO'"'"'s number is this model'"'"'s sum. The ionic pass takes a second unit from the later of the two, HO: 1 → -1. HO fell to -1: counts in this model can go below 0, and atoms are not conserved.' \
       'Target H2O reached after 2 formations.') ||
       fail "the reaction was not explained"
     ;;
   explain_says_the_stored_target_once)
     # The explanation says when ClNa formed; the hints leave that to it.
     type_keys '^molvane>$' 'input Na 2 input Cl 2 react NaCl Na Cl end' Enter
-    screen | grep -c 'was formed at formation 1' | grep -qx 1 ||
+    wait_for_anywhere '^hint: the list writes NaCl as ClNa'
+    history | grep -c 'was formed at formation 1' | grep -qx 1 ||
       fail "the stored target's formation was not said once"
-    screen | grep -qx 'hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end' ||
+    history | grep -qx 'hint: the list writes NaCl as ClNa (symbols in alphabetical order); type: react ClNa Na Cl end' ||
       fail "the stored-form hint is missing"
     ;;
   *)

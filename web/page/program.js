@@ -3,8 +3,8 @@
 // and the panel's reports passed on to the console and the panel. A line typed after the run
 // ended starts a new one below a divider; undo runs the session again without its last command.
 // Uses: show, showBytes, announce, setStatus, lineInput, replayControls, clearConsole,
-// divideConsole, clearSession (console_view.js); drawPanel, clearPanel, takeListChange
-// (panel.js); createMolvane and the program-wasm block (the page).
+// divideConsole, clearSession (console_view.js); spokenAfterCommand (explain.js); drawPanel,
+// clearPanel, takeListChange (panel.js); createMolvane and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's
 // events, the state.
 const RECORD_LIMIT = 8 << 20;
@@ -75,7 +75,7 @@ function deliver(state) {
     state.record.waiting = true;
     lineInput.placeholder = state.awaited || COMMAND_PLACEHOLDER;
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
-    announce(state.sinceRead);
+    announce(spokenAfterCommand(state.sinceRead));
     state.sinceRead = "";
     setStatus("waiting for input");
     return;
