@@ -122,24 +122,6 @@ err_path err_lines = err_path::each_line;
 // Why a stderr line written at once was lost (an errno value), or 0.
 int lost_err_line = 0;
 
-// A stderr line assembled whole before it goes into stderr's buffer, which then only ever holds
-// whole lines; reused, so that writing a line allocates nothing.
-class assembled_line : public std::streambuf {
- public:
-  std::string text;
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) text += traits_type::to_char_type(c);
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text.append(s, static_cast<std::size_t>(n));
-    return n;
-  }
-};
-assembled_line err_assembly;
-
 // Puts text into stdout's buffer; a write that fails on the way ends the run. Straight to the
 // buffer: a line is the hot path of a long reaction, and the stream's sentry would only repeat
 // the check made here.
@@ -358,11 +340,13 @@ bool err_lines_with_stdout() {
   return err_lines == err_path::with_stdout;
 }
 
-std::streambuf& begin_err_line() {
+std::streambuf& begin_err_line(std::size_t most) {
   release_held_prompt();
   if (err_lines == err_path::buffered) {
-    err_assembly.text.clear();
-    return err_assembly;
+    // With room made for the whole line first, the buffer holds whole lines only (a failure to
+    // make it is kept in the buffer); a line longer than the buffer goes in parts.
+    if (most <= buffered_stderr->capacity()) buffered_stderr->room(most);
+    return *buffered_stderr;
   }
   // stdout is asked to hand on only what it holds; a plain buffer cannot tell.
   const bool nothing_pending = in_place_stdout != nullptr && std::cout.rdbuf() == in_place_stdout &&
@@ -374,9 +358,6 @@ std::streambuf& begin_err_line() {
 void end_err_line(std::streambuf& errors) {
   errors.sputc('\n');
   if (err_lines == err_path::buffered) {
-    // A failure is kept in the buffer for the exit status.
-    const std::string& line = err_assembly.text;
-    buffered_stderr->sputn(line.data(), static_cast<std::streamsize>(line.size()));
     buffered_stderr->line_ended();
     return;
   }

@@ -349,9 +349,9 @@ void write_pieces(const Pieces&... pieces) {
 
 // Whether stderr's lines go into stdout's buffer, the two leading to the same file.
 bool err_lines_with_stdout();
-// Readies a stderr line (at a terminal, stdout's pending output is handed on first); returns the
-// buffer its pieces go into.
-std::streambuf& begin_err_line();
+// Readies a stderr line of at most most bytes, its newline included (at a terminal, stdout's
+// pending output is handed on first); returns the buffer its pieces go into.
+std::streambuf& begin_err_line(std::size_t most);
 // Adds a piece to the stderr line begun.
 inline void add(std::streambuf& errors, std::string_view text) {
   errors.sputn(text.data(), static_cast<std::streamsize>(text.size()));
@@ -367,7 +367,7 @@ void add(std::streambuf& errors, T value) {
   put(at, value);
   errors.sputn(digits, at - digits);
 }
-// Ends the stderr line and writes it, or buffers it whole.
+// Ends the stderr line and writes it, or leaves it in stderr's buffer.
 void end_err_line(std::streambuf& errors);
 }  // namespace detail
 
@@ -382,7 +382,8 @@ void err_line(const Parts&... parts) {
     detail::write_pieces(detail::piece(parts)...);
     return;
   }
-  std::streambuf& errors = detail::begin_err_line();
+  std::streambuf& errors =
+      detail::begin_err_line((std::size_t{1} + ... + detail::bound(detail::piece(parts))));
   (detail::add(errors, detail::piece(parts)), ...);
   detail::end_err_line(errors);
 }

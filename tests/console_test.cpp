@@ -337,6 +337,28 @@ TEST(ConsoleOutput, ElsewhereStderrLinesAreHandedOnInBlocksBeforeAWaitAndAtTheEn
   EXPECT_EQ(errors.packets(), (std::vector<std::string>{"third\nfourth\n"}));
 }
 
+TEST(ConsoleOutput, StderrsBlocksEndOnWholeLines) {
+  packet_pair out;
+  packet_pair errors;
+  ASSERT_TRUE(out.made() && errors.made());
+  const standard_descriptors swapped(out.writer(), errors.writer());
+  std::string expected;
+  {
+    console_session console;
+    // About 100 KiB of lines of every length up to 60 bytes, so that the buffer fills mid-way.
+    for (int i = 0; i < 3000; ++i) {
+      const std::string tail(static_cast<std::size_t>(i % 37), 'x');
+      err_line("explained ", i, ": ", tail);
+      expected += "explained " + std::to_string(i) + ": " + tail + "\n";
+    }
+    EXPECT_EQ(console.finish(), 0);
+  }
+  const std::vector<std::string> written = errors.packets();
+  EXPECT_GT(written.size(), 1u);
+  for (const std::string& packet : written) EXPECT_EQ(packet.back(), '\n');
+  EXPECT_EQ(std::accumulate(written.begin(), written.end(), std::string()), expected);
+}
+
 TEST(ConsoleOutput, StdoutAndStderrOnOneFileKeepTheirOrderInOneBuffer) {
   packet_pair both;
   ASSERT_TRUE(both.made());
