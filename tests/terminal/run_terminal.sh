@@ -146,6 +146,12 @@ case "$case_name" in
   typed_invalid_byte_is_kept)
     launch="LC_ALL=C.UTF-8 '$program'"
     ;;
+  session_notes_dim_and_the_pause_waits|session_ctrl_d_at_a_pause_ends_the_input)
+    printf '%s\n' '# A note before the first line' 'input H 1' '#? What will show list?' \
+      'remove' 'H' 'show' '# The end of the file' >"$work/lesson.txt"
+    launch="'$program' --session lesson.txt"
+    ready='^\[press Enter to go on\]$'
+    ;;
   ctrl_z_and_fg_draw_the_line_again)
     # A shell with job control, where the program is started as a person would.
     launch="HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile -i"
@@ -286,6 +292,44 @@ SCREEN
     type_keys '^molvane>$' Enter 'show' Enter
     screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
       fail "ClNa was not removed"
+    ;;
+  session_notes_dim_and_the_pause_waits)
+    # Each note stands dim before the prompt of the line after it.
+    for note in '# A note before the first line' '#? What will show list?'; do
+      t capture-pane -p -e -t molvane | grep -qF $'\e[2m'"$note" || fail "not dim: $note"
+    done
+    # Nothing after the pause is typed until Enter.
+    sleep 1
+    screen | tail -n 1 | grep -qx '\[press Enter to go on\]' || fail "the pause did not wait"
+    type_keys '^molvane>$' Enter
+    expect_screen <<'SCREEN'
+molvane> input H 1
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input> please enter the number of them you have...
+intpu> add_chem(H)
+#? What will show list?
+[press Enter to go on]
+molvane> remove
+remove: name> H
+molvane> show
+chemical list:
+name    count
+# The end of the file
+molvane>
+SCREEN
+    # Then the person types, with the file's lines in the history and completion at hand.
+    type_keys '^molvane>$' 'input O 1' Enter
+    type_keys '^molvane> show$' Up Up
+    type_keys '^molvane> remove O ?$' C-u 'rem' Tab 'O'
+    type_keys '^molvane>$' Enter 'show' Enter
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "O was not removed"
+    ;;
+  session_ctrl_d_at_a_pause_ends_the_input)
+    type_keys 'exit status [0-9]+$' C-d
+    screen | tail -n 1 | grep -qx 'exit status 0' || fail "the program did not end with status 0"
+    screen | grep -q '^molvane> remove' && fail "a line after the pause was typed"
     ;;
   remove_asks_for_its_name)
     type_keys '^remove: name>$' 'remove' Enter
