@@ -66,6 +66,12 @@ std::string_view without_byte_order_mark(std::string_view bytes) {
 std::size_t first_non_text_byte(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
+    // Most of a session file is ASCII.
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte != 0 && byte < 0x80) {
+      ++at;
+      continue;
+    }
     const std::size_t length = character_length(bytes.substr(at));
     if (length == 0) return at;
     at += length;
