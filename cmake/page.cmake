@@ -42,12 +42,14 @@ install(FILES "${page_dir}/molvane.html" DESTINATION "${CMAKE_INSTALL_DATADIR}/m
 # teachers' guide.
 set(web_zip_dir "${PROJECT_BINARY_DIR}/web-zip")
 file(GLOB example_sessions "${PROJECT_SOURCE_DIR}/examples/*.txt")
+file(GLOB lesson_sessions "${PROJECT_SOURCE_DIR}/examples/lessons/*.txt")
 add_custom_target(molvane_web_zip_files ALL
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${web_zip_dir}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${web_zip_dir}/examples"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${web_zip_dir}/examples/lessons"
   COMMAND "${CMAKE_COMMAND}" -E copy "${page_dir}/molvane.html"
     "${PROJECT_SOURCE_DIR}/elements.csv" "${PROJECT_SOURCE_DIR}/doc/teaching.md" "${web_zip_dir}"
   COMMAND "${CMAKE_COMMAND}" -E copy ${example_sessions} "${web_zip_dir}/examples"
+  COMMAND "${CMAKE_COMMAND}" -E copy ${lesson_sessions} "${web_zip_dir}/examples/lessons"
   COMMENT "Staging the page, the examples and the table for the web zip"
   VERBATIM)
 add_dependencies(molvane_web_zip_files molvane_page_build)

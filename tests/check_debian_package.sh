@@ -47,6 +47,9 @@ top=$(basename "$zip" .zip)
 {
   echo "$top/elements.csv"
   for example in "$(dirname "$0")"/../examples/*.txt; do echo "$top/examples/$(basename "$example")"; done
+  for lesson in "$(dirname "$0")"/../examples/lessons/*.txt; do
+    echo "$top/examples/lessons/$(basename "$lesson")"
+  done
   echo "$top/molvane.html"
   echo "$top/teaching.md"
 } | sort >"$work/expected"

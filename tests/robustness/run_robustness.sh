@@ -77,7 +77,7 @@ install_into() {
   cmake --install "$build_dir" --prefix "$1" >/dev/null || fail "cmake --install failed"
   local installed
   for installed in bin/molvane share/molvane/elements.csv share/molvane/examples/salt.txt \
-    share/molvane/examples/lesson1-bands.txt share/man/man1/molvane.1 share/doc/molvane/LICENSE \
+    share/molvane/examples/lessons/lesson1-bands.txt share/man/man1/molvane.1 share/doc/molvane/LICENSE \
     share/doc/molvane/teaching.md; do
     [ -f "$1/$installed" ] || fail "missing $installed"
   done

@@ -62,7 +62,7 @@ replay() {
 
 case "$case_name" in
   replays_as_its_lines_piped_in)
-    for file in "$root"/examples/*.txt "${edge_files[@]}"; do
+    for file in "$root"/examples/*.txt "$root"/examples/lessons/*.txt "${edge_files[@]}"; do
       for options in "-noprompt" "" "--explain"; do
         # shellcheck disable=SC2086
         replay "$file" /dev/null $options
@@ -97,7 +97,7 @@ case "$case_name" in
   example_notes_hold_no_command)
     # Piped in without --session, or typed whole by a page, a note's words are commands' words:
     # none may name a command, or the session would run it (an exit in a note would end it).
-    for file in "$root"/examples/*.txt; do
+    for file in "$root"/examples/*.txt "$root"/examples/lessons/*.txt; do
       while IFS= read -r word; do
         fail "$(basename "$file"): the note word '$word' names a command"
       done < <(grep -a '^#' "$file" | tr -s ' \t\r' '\n\n\n' |
