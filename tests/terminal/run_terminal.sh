@@ -148,8 +148,9 @@ case "$case_name" in
     ;;
   session_notes_dim_and_the_pause_waits|session_ctrl_d_at_a_pause_ends_the_input|\
     session_without_line_editing_pauses_too)
-    printf '%s\n' '# A note before the first line' 'input H 1' '#? What will show list?' \
-      'remove' 'H' 'show' '# The end of the file' >"$work/lesson.txt"
+    # The second note would set the terminal's title, were it written as it is.
+    printf '%s\n' '# A note before the first line' $'# \e]2;pwned\a' 'input H 1' \
+      '#? What will show list?' 'remove' 'H' 'show' '# The end of the file' >"$work/lesson.txt"
     launch="'$program' --session lesson.txt"
     ready='^\[press Enter to go on\]$'
     ;;
@@ -295,10 +296,13 @@ SCREEN
       fail "ClNa was not removed"
     ;;
   session_notes_dim_and_the_pause_waits)
-    # Each note stands dim before the prompt of the line after it.
-    for note in '# A note before the first line' '#? What will show list?'; do
-      t capture-pane -p -e -t molvane | grep -qF $'\e[2m'"$note" || fail "not dim: $note"
+    # Each note stands dim before the prompt of the line after it, its controls shown, not obeyed.
+    for note in '# A note before the first line' '# ^[]2;pwned^G' '#? What will show list?'; do
+      t capture-pane -p -e -t molvane | grep -qF "$note" || fail "not shown: $note"
     done
+    t capture-pane -p -e -t molvane | grep -qF $'\e[2m# A note before the first line' ||
+      fail "the first note is not dim"
+    [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] || fail "a note set the title"
     # Nothing after the pause is typed until Enter.
     sleep 1
     screen | tail -n 1 | grep -qx '\[press Enter to go on\]' || fail "the pause did not wait"
@@ -337,6 +341,9 @@ SCREEN
     # The program built without libedit: the same notes and pause, each line shown after its
     # prompt; the Enter typed at the pause leaves its empty line.
     t capture-pane -p -e -t molvane | grep -qF $'\e[2m#? What will show list?' || fail "the pause is not dim"
+    screen_text=$(t capture-pane -p -t molvane)
+    grep -qxF '# ^[]2;pwned^G' <<<"$screen_text" || fail "a note's controls were not shown"
+    [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] || fail "a note set the title"
     sleep 1
     screen | tail -n 1 | grep -qx '\[press Enter to go on\]' || fail "the pause did not wait"
     type_keys '^molvane>$' Enter
