@@ -258,7 +258,8 @@ char* output_room(std::size_t n) {
 void line_written(char* end) {
   in_place_stdout->commit(end);
   in_place_stdout->line_ended();
-  end_line();
+  // end_line's policy, without a call: this is every line's way out.
+  if (flush_each_line) flush_output();
 }
 
 std::string& line_buffer() {

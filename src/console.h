@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iosfwd>
 #include <streambuf>
@@ -212,6 +213,17 @@ namespace detail {
 inline std::string_view piece(std::string_view text) {
   return text;
 }
+// A string literal's text, whose length is known when compiled, so writing it needs no call.
+template <std::size_t N>
+struct literal_text {
+  const char* text;
+  operator std::string_view() const { return {text, N}; }
+};
+// A character array is a literal: its text is all but its closing NUL.
+template <std::size_t N>
+literal_text<N - 1> piece(const char (&text)[N]) {
+  return {text};
+}
 inline char piece(char c) {
   return c;
 }
@@ -227,6 +239,10 @@ inline std::size_t bound(std::string_view text) {
 inline std::size_t bound(char) {
   return 1;
 }
+template <std::size_t N>
+std::size_t bound(literal_text<N>) {
+  return N;
+}
 template <class T>
 requires std::is_arithmetic_v<T> std::size_t bound(T) {
   return 32;
@@ -235,11 +251,35 @@ requires std::is_arithmetic_v<T> std::size_t bound(T) {
 // Writes a double as the stream would into out, which has room for 32 bytes; returns its length.
 std::size_t format_double(char* out, double value);
 
-// Writes a piece at at and moves at past it.
+// Writes a piece at at and moves at past it. Most pieces are short: those are copied as two words
+// that overlap where the text is shorter than both, with no call, as a line costs a few dozen
+// instructions in all.
 inline void put(char*& at, std::string_view text) {
-  if (text.empty()) return;
-  std::memcpy(at, text.data(), text.size());
-  at += text.size();
+  const std::size_t n = text.size();
+  const char* const from = text.data();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(at, &head, 8);
+    std::memcpy(at + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(at, &head, 4);
+    std::memcpy(at + n - 4, &tail, 4);
+  } else if (n > 16) {
+    std::memcpy(at, from, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+  }
+  at += n;
+}
+template <std::size_t N>
+void put(char*& at, literal_text<N> text) {
+  std::memcpy(at, text.text, N);
+  at += N;
 }
 inline void put(char*& at, char c) {
   *at++ = c;

@@ -68,6 +68,29 @@ TEST(NumberText, WritesNumbersAsThePagesScriptDoes) {
   EXPECT_EQ(counted(100000, "pair", "pairs"), "100,000 pairs");
 }
 
+TEST(NumberText, GivesEachValueItsOwnTextWhateverCameBefore) {
+  // Texts are remembered by value, a few at a time: many values, in two orders, and a value's
+  // text and its difference text asked for one after the other, each give the value's own text.
+  struct hundredths {
+    int n;
+    std::string value;
+    std::string difference;
+  };
+  std::vector<hundredths> cases;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string fraction = std::to_string(100 + n % 100).substr(1);
+    std::string difference = std::to_string(n / 100) + "." + fraction;
+    while (difference.back() == '0') difference.pop_back();
+    if (difference.back() == '.') difference.pop_back();
+    cases.push_back({n, std::to_string(n / 100) + "." + fraction, difference});
+  }
+  for (const hundredths& c : cases) EXPECT_EQ(value_text(c.n / 100.0), c.value) << c.n;
+  for (auto c = cases.rbegin(); c != cases.rend(); ++c) {
+    EXPECT_EQ(difference_text(c->n / 100.0), c->difference) << c->n;
+    EXPECT_EQ(value_text(c->n / 100.0), c->value) << c->n;
+  }
+}
+
 TEST(Explanation, TellsTheOutcomeAsThePanelDoes) {
   EXPECT_EQ(outcome_text("H2O", true, 3), "Target H2O reached after 3 formations.");
   EXPECT_EQ(outcome_text("H2", true, 0), "Target H2 was already in the list.");
