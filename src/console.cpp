@@ -380,6 +380,10 @@ void hold_prompts(bool held) {
   prompts_held = held;
 }
 
+bool holding_prompts() {
+  return prompts_held;
+}
+
 std::string take_held_prompt() {
   std::string prompt;
   prompt.swap(held_prompt);

@@ -67,6 +67,8 @@ void watch_words(word_watcher* watcher);
 // With a line editor that shows the prompt itself: out_prompt keeps the prompt back for the editor
 // to take, and writes it as before when other output comes first, so the screen stays the same.
 void hold_prompts(bool held);
+// Whether prompts are held back.
+bool holding_prompts();
 // The prompt kept back since the last read (empty if none), handed over once.
 std::string take_held_prompt();
 // The next character of stdin without taking it, or EOF; a stream that cannot be read ends the

@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <ios>
 #include <iterator>
+#include <utility>
 
 #include "completion.h"
 #include "typed_text.h"
@@ -297,6 +298,29 @@ const std::string& line_editor::prompt() const {
 
 bool line_editor::next_line(std::string& line) {
   prompt_ = prompts_.next(take_held_prompt(), awaited_word());
+  std::wstring typed_line;
+  if (!edit_line(typed_line)) return false;
+  remember(typed_line);
+  line = typed_bytes(typed_line);
+  return true;
+}
+
+bool line_editor::wait_at_pause() {
+  prompt_ = kPausePrompt;
+  std::wstring ignored;
+  return edit_line(ignored);
+}
+
+void line_editor::show_typed(std::string prompt, std::string_view line) {
+  prompt_ = prompts_.next(std::move(prompt), awaited_word());
+  // What the program wrote before stands above the line.
+  flush_output();
+  std::fputs((prompt_ + shown_in_list(line) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  remember(typed_characters(line));
+}
+
+bool line_editor::edit_line(std::wstring& line) {
   el_resize(editor_);
   for (;;) {
     int length = 0;
@@ -313,10 +337,8 @@ bool line_editor::next_line(std::string& line) {
     // libedit has given the terminal its mode back and the signal its action: it ends the run.
     if (ending != 0) std::raise(ending);
     if (characters != nullptr && length > 0) {
-      std::wstring typed_line(characters, static_cast<std::size_t>(length));
-      if (typed_line.back() == L'\n') typed_line.pop_back();
-      remember(typed_line);
-      line = typed_bytes(typed_line);
+      line.assign(characters, static_cast<std::size_t>(length));
+      if (line.back() == L'\n') line.pop_back();
       return true;
     }
     if (interrupted_now) {
@@ -355,6 +377,15 @@ void line_editor::remember(const std::wstring& line) {
 void line_editor::write_hint(const std::string& hint) const {
   const std::string shown = escaped_for_terminal(hint);
   err_line(dim_hints_ ? "\x1b[2m" + shown + "\x1b[0m" : shown);
+}
+
+void line_editor::show_note(std::string_view line) {
+  // Hints are shown only where standard error is a terminal; notes always.
+  if (hints_shown_) {
+    write_hint(std::string(line));
+  } else {
+    err_line(line);
+  }
 }
 
 }  // namespace molvane

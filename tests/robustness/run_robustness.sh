@@ -77,7 +77,8 @@ install_into() {
   cmake --install "$build_dir" --prefix "$1" >/dev/null || fail "cmake --install failed"
   local installed
   for installed in bin/molvane share/molvane/elements.csv share/molvane/examples/salt.txt \
-    share/man/man1/molvane.1 share/doc/molvane/LICENSE; do
+    share/molvane/examples/lessons/lesson1-bands.txt share/man/man1/molvane.1 share/doc/molvane/LICENSE \
+    share/doc/molvane/teaching.md; do
     [ -f "$1/$installed" ] || fail "missing $installed"
   done
 }
@@ -525,6 +526,8 @@ ROWS
       data="${pair#*:}/share/molvane"
       grep -q "^\.I $data/elements\.csv\$" "$page" && grep -q "< $data/examples/water\.txt\$" "$page" ||
         fail "$page does not name $data: $(grep -n 'share/molvane' "$page")"
+      grep -q "^\.I ${pair#*:}/share/doc/molvane/teaching\.md\$" "$page" ||
+        fail "$page does not name its teachers' guide: $(grep -n 'teaching' "$page")"
       named=$(grep -oE '[^ ]*/share/molvane' "$page" | grep '^/' | sort -u)
       [ "$named" = "$data" ] || fail "$page names another folder: $named"
     done

@@ -172,6 +172,14 @@ case "$case_name" in
   typed_invalid_byte_is_kept)
     launch="LC_ALL=C.UTF-8 '$program'"
     ;;
+  session_notes_dim_and_the_pause_waits|session_ctrl_d_at_a_pause_ends_the_input|\
+    session_without_line_editing_pauses_too)
+    # The second note would set the terminal's title, were it written as it is.
+    printf '%s\n' '# A note before the first line' $'# \e]2;pwned\a' 'input H 1' \
+      '#? What will show list?' 'remove' 'H' 'show' '# The end of the file' >"$work/lesson.txt"
+    launch="'$program' --session lesson.txt"
+    ready='^\[press Enter to go on\]$'
+    ;;
   ctrl_z_and_fg_draw_the_line_again)
     # A shell with job control, where the program is started as a person would.
     launch="HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile -i"
@@ -312,6 +320,94 @@ SCREEN
     type_keys '^molvane>$' Enter 'show' Enter
     screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
       fail "ClNa was not removed"
+    ;;
+  session_notes_dim_and_the_pause_waits)
+    # Each note stands dim before the prompt of the line after it, its controls shown, not obeyed.
+    for note in '# A note before the first line' '# ^[]2;pwned^G' '#? What will show list?'; do
+      t capture-pane -p -e -t molvane | grep -qF "$note" || fail "not shown: $note"
+    done
+    t capture-pane -p -e -t molvane | grep -qF $'\e[2m# A note before the first line' ||
+      fail "the first note is not dim"
+    [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] || fail "a note set the title"
+    # Nothing after the pause is typed until Enter.
+    sleep 1
+    screen | tail -n 1 | grep -qx '\[press Enter to go on\]' || fail "the pause did not wait"
+    type_keys '^molvane>$' Enter
+    expect_screen <<'SCREEN'
+molvane> input H 1
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input> please enter the number of them you have...
+intpu> add_chem(H)
+#? What will show list?
+[press Enter to go on]
+molvane> remove
+remove: name> H
+molvane> show
+chemical list:
+name    count
+# The end of the file
+molvane>
+SCREEN
+    # Then the person types, with the file's lines in the history and completion at hand.
+    type_keys '^molvane>$' 'input O 1' Enter
+    type_keys '^molvane> show$' Up Up
+    type_keys '^molvane> remove O ?$' C-u 'rem' Tab 'O'
+    type_keys '^molvane>$' Enter
+    t send-keys -t molvane 'show' Enter
+    # The file's own show listed once; this one lists again.
+    for _ in $(seq 100); do
+      [ "$(screen | grep -c '^chemical list:$')" -eq 2 ] && [[ "$(screen | tail -n 1)" == molvane\> ]] && break
+      sleep 0.1
+    done
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "O was not removed"
+    ;;
+  session_without_line_editing_pauses_too)
+    # The program built without libedit: the same notes and pause, each line shown after its
+    # prompt; the Enter typed at the pause leaves its empty line.
+    t capture-pane -p -e -t molvane | grep -qF $'\e[2m#? What will show list?' || fail "the pause is not dim"
+    screen_text=$(t capture-pane -p -t molvane)
+    grep -qxF '# ^[]2;pwned^G' <<<"$screen_text" || fail "a note's controls were not shown"
+    [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] || fail "a note set the title"
+    sleep 1
+    screen | tail -n 1 | grep -qx '\[press Enter to go on\]' || fail "the pause did not wait"
+    type_keys '^molvane>$' Enter
+    type_keys '^molvane>$' 'input O 1' Enter
+    wait_for_anywhere '^intpu> add_chem\(O\)$'
+    type_keys '^molvane>$' 'show' Enter
+    wait_for_anywhere '^O +1$'
+    expect_screen <<'SCREEN'
+molvane> input H 1
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input> please enter the number of them you have...
+intpu> add_chem(H)
+#? What will show list?
+[press Enter to go on]
+
+molvane> remove
+H
+molvane> show
+chemical list:
+name    count
+# The end of the file
+molvane> input O 1
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input> please enter the number of them you have...
+intpu> add_chem(O)
+molvane> show
+chemical list:
+name    count
+O       1
+molvane>
+SCREEN
+    ;;
+  session_ctrl_d_at_a_pause_ends_the_input)
+    type_keys 'exit status [0-9]+$' C-d
+    screen | tail -n 1 | grep -qx 'exit status 0' || fail "the program did not end with status 0"
+    screen | grep -q '^molvane> remove' && fail "a line after the pause was typed"
     ;;
   remove_asks_for_its_name)
     type_keys '^remove: name>$' 'remove' Enter
