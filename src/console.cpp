@@ -516,14 +516,14 @@ std::size_t fd_output_buffer::piece_end(const char* data, std::size_t from, std:
 ssize_t fd_output_buffer::write_now(const char* data, std::size_t size) {
   if (sink_ == sink::socket) return ::send(fd_, data, size, MSG_DONTWAIT);
   if (sink_ != sink::pipe) return ::write(fd_, data, size);
-#ifdef RWF_NOWAIT
   if (nowait_writes_) {
+#ifdef RWF_NOWAIT
     iovec piece{const_cast<char*>(data), size};
     const ssize_t written = ::pwritev2(fd_, &piece, 1, -1, RWF_NOWAIT);
     if (written >= 0 || (errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS)) return written;
+#endif
     nowait_writes_ = false;
   }
-#endif
   // The pieces fit where there is room, this program being the pipe's one writer: PIPE_BUF bytes
   // once it has any, more only once it is empty.
   pollfd writable{fd_, POLLOUT, 0};

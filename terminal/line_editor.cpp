@@ -315,7 +315,7 @@ void line_editor::show_typed(std::string prompt, std::string_view line) {
   prompt_ = prompts_.next(std::move(prompt), awaited_word());
   // What the program wrote before stands above the line.
   flush_output();
-  std::fputs((prompt_ + shown_in_list(line) + "\n").c_str(), stdout);
+  std::fputs((prompt_ + escaped_for_terminal(line) + "\n").c_str(), stdout);
   std::fflush(stdout);
   remember(typed_characters(line));
 }
