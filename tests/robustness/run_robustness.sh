@@ -406,7 +406,8 @@ ROWS
     ;;
   names_from_outside_are_escaped)
     # Rows of a name that reaches stderr from outside: a link's target, the folder the program is
-    # installed in, an argument. Control bytes show as ^X, bytes above ASCII as \xXX.
+    # installed in, an argument, a session file's name. Control bytes show as ^X, bytes above
+    # ASCII as \xXX.
     hostile=$'x\e]0;PWNED\a\e[31mRED\e[2J\xc2\x9b'
     shown='x^[]0;PWNED^G^[[31mRED^[[2J\xC2\x9B'
     ln -s "$hostile" elements.csv
@@ -424,6 +425,9 @@ ROWS
     "$program" -noprompt "$hostile" </dev/null >/dev/null 2>"$work/err"
     status=$?
     expect 0 "molvane: warning: ignoring argument '$shown' (see molvane --help)"
+    "$program" --session "$hostile" </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    expect 1 "molvane: cannot read session file '$shown': No such file or directory"
     ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
