@@ -113,6 +113,8 @@ void plain_session_display::show_note(std::string_view line) {
 bool plain_session_display::wait_at_pause() {
   if (!waits_) return true;
   err_line(kPausePrompt.substr(0, kPausePrompt.size() - 1));
+  // The program waits for the user: what it has written is handed on first, stderr's too.
+  flush_output();
   // Byte by byte, so that nothing typed after the Enter is taken from the input that follows.
   for (;;) {
     char byte;
