@@ -11,6 +11,9 @@
 #include <new>
 #include <utility>
 
+#include "descriptors.h"
+#include "typed_text.h"
+
 namespace molvane {
 
 namespace {
@@ -49,10 +52,10 @@ bool dims_standard_error() {
 // The file's bytes, or false with the reason.
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& why) {
   const auto cannot = [&](int error) {
-    why = "cannot read session file '" + path + "': " + std::strerror(error);
+    why = "cannot read session file '" + escaped_for_terminal(path) + "': " + std::strerror(error);
     return false;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_above_standard(path.c_str(), O_RDONLY);
   if (fd < 0) return cannot(errno);
   struct stat status;
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -73,7 +76,8 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& w
       bytes.append(block, static_cast<std::size_t>(got));
     } catch (const std::bad_alloc&) {
       ::close(fd);
-      why = "cannot read session file '" + path + "': too big for the memory there is";
+      why = "cannot read session file '" + escaped_for_terminal(path) +
+            "': too big for the memory there is";
       return false;
     }
   }
@@ -109,6 +113,8 @@ void plain_session_display::show_note(std::string_view line) {
 bool plain_session_display::wait_at_pause() {
   if (!waits_) return true;
   err_line(kPausePrompt.substr(0, kPausePrompt.size() - 1));
+  // The program waits for the user: what it has written is handed on first, stderr's too.
+  flush_output();
   // Byte by byte, so that nothing typed after the Enter is taken from the input that follows.
   for (;;) {
     char byte;
@@ -194,7 +200,7 @@ session_start start_session(const command_line& parsed, session_display& display
   std::string bytes;
   if (!read_whole_file(path, bytes, start.refusal)) return start;
   if (const std::size_t stop = first_non_text_byte(bytes); stop != std::string::npos) {
-    start.refusal = "session file '" + path + "' is not plain text (" +
+    start.refusal = "session file '" + escaped_for_terminal(path) + "' is not plain text (" +
                     where_text_stops(bytes, stop) + "); save it as plain text in UTF-8";
     return start;
   }

@@ -7,6 +7,7 @@
 
 #include "build_info.h"
 #include "console.h"
+#include "typed_text.h"
 
 namespace molvane {
 
@@ -193,7 +194,8 @@ int run_program(int argc, char** argv, const front_end& front) {
       break;
   }
   for (const std::string& argument : parsed.ignored) {
-    err_line("molvane: warning: ignoring argument '" + argument + "' (see molvane --help)");
+    err_line("molvane: warning: ignoring argument '", escaped_for_terminal(argument),
+             "' (see molvane --help)");
   }
   Molvane simulator;
   simulator.observer = front.observer;

@@ -19,6 +19,8 @@
 
 #include "chemicals.h"
 #include "console.h"
+#include "descriptors.h"
+#include "typed_text.h"
 
 namespace molvane {
 
@@ -349,12 +351,13 @@ class open_file {
   int fd_;
 };
 
-// Why path could not be opened: the error, or for a link that leads nowhere, where it points.
+// Why path could not be opened: the error, or for a link that leads nowhere, where it points,
+// escaped for a terminal.
 std::string why_not_opened(const std::string& path, int error) {
   std::error_code failed;
   const std::filesystem::path target = std::filesystem::read_symlink(path, failed);
   if (error != ENOENT || failed) return std::strerror(error);
-  return "a symbolic link whose target is missing (" + target.string() + ")";
+  return "a symbolic link whose target is missing (" + escaped_for_terminal(target.string()) + ")";
 }
 
 table_report unreadable(std::string shown_name, std::string reason) {
@@ -372,7 +375,7 @@ std::string installed_table_path() {
 
 table_report load_element_table(const std::string& path, Molvane::element_map& elements) {
   // Non-blocking, so that a FIFO cannot hold the start-up; only regular files are read.
-  const open_file file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const open_file file(open_above_standard(path.c_str(), O_RDONLY | O_NONBLOCK));
   if (file.fd() < 0) return unreadable(path, why_not_opened(path, errno));
   struct stat status;
   if (::fstat(file.fd(), &status) != 0) return unreadable(path, std::strerror(errno));
@@ -407,13 +410,14 @@ std::string empty_table_warning(const table_report& report) {
       return "molvane: warning: no elements.csv in the working directory or the installed data" +
              consequence;
     case table_report::outcome::unreadable:
-      return "molvane: warning: cannot read " + report.shown_name + ": " + report.reason +
-             consequence;
+      return "molvane: warning: cannot read " + escaped_for_terminal(report.shown_name) + ": " +
+             report.reason + consequence;
     case table_report::outcome::no_rows:
     case table_report::outcome::loaded:
       break;
   }
-  return "molvane: warning: " + report.shown_name + " has no element rows" + consequence;
+  return "molvane: warning: " + escaped_for_terminal(report.shown_name) + " has no element rows" +
+         consequence;
 }
 
 void Molvane::init_element_map(element_map& elements) {

@@ -195,7 +195,7 @@ std::string installed_table_path();
 // Loads a regular file at path into elements; anything else, a read error or running out of
 // memory leaves the table as it was and reports the file unreadable.
 table_report load_element_table(const std::string& path, Molvane::element_map& elements);
-// The stderr line for a table that ended up empty.
+// The stderr line for a table that ended up empty, the names in it escaped for a terminal.
 std::string empty_table_warning(const table_report& report);
 
 }  // namespace molvane

@@ -113,6 +113,51 @@ if [ "$case_name" = guidance_cases ]; then
   exit 0
 fi
 
+# Each ending signal, sent while a line is being typed, must leave the terminal as the shell had it
+# (canonical, echoing), the program ending with the signal's status.
+if [ "$case_name" = ending_signals_restore_the_terminal ]; then
+  t new-session -d -s keeper 'sleep 3600'
+  for signal in TERM:15 QUIT:3 HUP:1; do
+    name=${signal%:*}
+    t kill-session -t molvane 2>/dev/null
+    # The shell's modes after the program, one a line: icanon or -icanon, echo or -echo.
+    t new-session -d -s molvane -x 100 -y 40 "cd '$work' && ulimit -c 0; '$program';
+      echo \"exit status \$?\"; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)'; sleep 60"
+    wait_for_last_line '^molvane>$'
+    type_keys '^molvane> input H$' 'input H'
+    shell=$(t display-message -p -t molvane '#{pane_pid}')
+    program_pid=$(cat "/proc/$shell/task/$shell/children")
+    kill "-$name" $program_pid
+    wait_for_anywhere '^-?echo$'
+    modes=$(t capture-pane -p -t molvane | sed -n '/^exit status/,$p' | grep .)
+    [ "$modes" = "$(printf 'exit status %d\nicanon\necho' $((128 + ${signal#*:})))" ] ||
+      fail "after SIG$name: $modes"
+  done
+  echo "ok: $case_name"
+  exit 0
+fi
+
+# A session file's pause at a terminal, with stdout a pipe: the output written before it reaches
+# the pipe before the program waits for Enter.
+if [ "$case_name" = session_pause_hands_the_output_on_first ]; then
+  printf 'input H 1\n#? a pause\nshow\n' >"$work/pause.txt"
+  t new-session -d -s molvane -x 100 -y 40 \
+    "cd '$work' && '$program' -noprompt --session pause.txt 2>/dev/null | cat >out; touch ended; sleep 60"
+  for _ in $(seq 100); do
+    grep -q 'add_chem(H)$' "$work/out" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q 'add_chem(H)$' "$work/out" || fail "the output before the pause waited for Enter"
+  t send-keys -t molvane Enter
+  for _ in $(seq 100); do
+    [ -e "$work/ended" ] && break
+    sleep 0.1
+  done
+  tail -n 1 "$work/out" | grep -qx $'H\t1' || fail "the session did not go on after Enter"
+  echo "ok: $case_name"
+  exit 0
+fi
+
 # How the program is started, and the screen's last line once it is ready; some cases change them.
 launch="'$program'"
 ready='^molvane>$'
