@@ -42,11 +42,18 @@ wait_for_anywhere() {
   done
   fail "no line matched: $1"
 }
-# Types keys, then waits for the screen's last line to match.
+# Types keys, then waits for the screen's last line to match. The screen before the keys may match
+# already (a prompt before a command typed at it), so it waits first for the keys to show, for up
+# to 2 s: a key may also change nothing on the screen.
 type_keys() {
-  local pattern=$1
+  local pattern=$1 before
   shift
+  before=$(t capture-pane -p -t molvane)
   t send-keys -t molvane "$@"
+  for _ in $(seq 20); do
+    [ "$(t capture-pane -p -t molvane)" != "$before" ] && break
+    sleep 0.1
+  done
   wait_for_last_line "$pattern"
 }
 expect_screen() {
