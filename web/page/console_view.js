@@ -302,6 +302,23 @@ stopButton.addEventListener("click", () => {
   lineInput.focus();
 });
 
+// Shows a line that the program never wrote (a session file's note, or its question at a pause)
+// above the prompt it last wrote, where a terminal shows a note before the prompt it holds back.
+function showAbovePrompt(kind, text) {
+  draw();
+  let prompt = "";
+  const last = lastBlock === null ? null : lastBlock.lastChild;
+  if (last !== null && last.nodeType === Node.TEXT_NODE && !last.data.endsWith("\n")) {
+    const cut = last.data.lastIndexOf("\n") + 1;
+    prompt = last.data.slice(cut);
+    if (cut === 0) last.remove();
+    else last.data = last.data.slice(0, cut);
+  }
+  show(kind, text + "\n");
+  show("out", prompt);
+  draw();
+}
+
 // The console's lines as they are shown.
 function consoleLines() {
   return transcript.textContent.split("\n");

@@ -1,8 +1,9 @@
 // Wiring: the input line (Enter, history, Ctrl-D, Alt-Backspace), the buttons, the examples and
 // the first run.
-// Uses: run, start, enter, closeInput, undo, typeLines, currentTable, shippedTable (program.js);
+// Uses: run, start, enter, closeInput, undo, currentTable, shippedTable, encoder (program.js);
 // transcript, lineInput, setStatus (console_view.js); loadedTableName (explain.js); replayShared,
-// shareLink, share, saveSession, openSession, saveFile, sessionLines (sessions.js).
+// shareLink, share, saveSession, openSession, saveFile (sessions.js); readerReady, readSession,
+// typeSession, enteredNote, continueReplay (notes.js).
 const history = [];
 let historyIndex = 0;
 
@@ -10,11 +11,13 @@ lineInput.addEventListener("keydown", (event) => {
   if (event.key === "Enter") {
     event.preventDefault();
     const line = lineInput.value;
+    // At a pause, Enter in the empty input line goes on.
+    if (line === "" && continueReplay()) return;
     if (line !== "" && history[history.length - 1] !== line) history.push(line);
     historyIndex = history.length;
     lineInput.value = "";
     if (run !== null) run.typedByHand = true;
-    enter(line);
+    if (!enteredNote(line)) enter(line);
   } else if (event.key === "ArrowUp") {
     event.preventDefault();
     if (historyIndex > 0) lineInput.value = history[--historyIndex];
@@ -84,24 +87,39 @@ document.getElementById("howto-close").addEventListener("click", () => {
 // open at the prompt for the learner to go on from.
 function withoutClosingExit(lines) {
   const last = lines[lines.length - 1];
-  return last === "exit" || last === "quit" ? lines.slice(0, -1) : lines;
+  const closing = last !== undefined && last.kind === "typed" &&
+    (last.text === "exit" || last.text === "quit");
+  return closing ? lines.slice(0, -1) : lines;
 }
+// What each example shows, for those whose file does not begin with a note saying it.
+const EXAMPLE_DESCRIPTIONS = {
+  salt: "Sodium and chlorine make salt, stored as ClNa",
+  tour: "Every command once: input, show, remove, react, help",
+  unreachable: "A target the passes cannot reach: the list goes back",
+  water: "Hydrogen and oxygen react, step by step, towards water",
+};
 const exampleButtons = document.getElementById("examples");
-for (const [name, text] of Object.entries(EXAMPLES)) {
-  const button = document.createElement("button");
-  button.type = "button";
-  button.className = "example";
-  button.dataset.name = name;
-  button.textContent = name;
-  button.title = `Restart and type the session ${name}.txt, all but its exit`;
-  button.addEventListener("click", () => {
-    if (!mayDiscard()) return;
-    start(currentTable);
-    typeLines(withoutClosingExit(sessionLines(text)), `${name}.txt`);
-    lineInput.focus();
-  });
-  exampleButtons.appendChild(button);
-}
+// The buttons, once the reader has read each file: its lines and its description.
+readerReady.then(() => {
+  for (const [name, text] of Object.entries(EXAMPLES)) {
+    const session = readSession(encoder.encode(text));
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "example";
+    button.dataset.name = name;
+    button.textContent = name;
+    const description = session.description || EXAMPLE_DESCRIPTIONS[name] || "";
+    button.title = `${description}. Restarts and types ${name}.txt, all but its exit`;
+    button.addEventListener("click", () => {
+      if (!mayDiscard()) return;
+      start(currentTable);
+      typeSession(withoutClosingExit(session.lines), `${name}.txt`);
+      lineInput.focus();
+    });
+    exampleButtons.appendChild(button);
+  }
+});
+
 // Typing where no control has focus goes to the input line; a focused control keeps its keys
 // (Space presses a button, scrolls the console).
 document.addEventListener("keydown", (event) => {

@@ -4,7 +4,8 @@
 // ended starts a new one below a divider; undo runs the session again without its last command.
 // Uses: show, showBytes, announce, setStatus, lineInput, replayControls, clearConsole,
 // divideConsole, clearSession (console_view.js); spokenAfterCommand (explain.js); drawPanel,
-// clearPanel, takeListChange (panel.js); createMolvane and the program-wasm block (the page).
+// clearPanel, takeListChange (panel.js); replayWaiting, endReplay, sessionWithNotes, typeSession
+// (notes.js); createMolvane and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (while small), the console's
 // events, the state.
 const RECORD_LIMIT = 8 << 20;
@@ -72,6 +73,8 @@ function deliver(state) {
   } else if (state.closed) {
     line = null;
   } else {
+    // A session with notes goes on, or stops at a pause.
+    if (replayWaiting(state)) return;
     state.record.waiting = true;
     lineInput.placeholder = state.awaited || COMMAND_PLACEHOLDER;
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
@@ -142,6 +145,7 @@ function endFeed(state) {
 function stopFeed() {
   if (run === null || run.feed === null) return;
   const { next, lines } = run.feed;
+  endReplay(run);
   cancelAnimationFrame(run.feedFrame);
   clearTimeout(run.feedTurn);
   run.feedTurn = 0;
@@ -175,11 +179,11 @@ function undo() {
     setStatus("nothing to undo");
     return;
   }
-  const lines = run.typed.slice(0, run.lastCommandLine - 1);
+  const lines = sessionWithNotes(run, run.lastCommandLine - 1);
   const byHand = run.typedByHand;
   start(currentTable, { keep: "earlier" });
   run.typedByHand = byHand;
-  typeLines(lines, "the session without its last command");
+  typeSession(lines, "the session without its last command", { pauses: false });
 }
 
 // ---- the program's output
@@ -270,6 +274,7 @@ function drawReports(state) {
 // sessions above the last divider (this one's output goes).
 function start(table, { panel = true, keep = "nothing" } = {}) {
   if (run !== null) {
+    endReplay(run);
     run.stale = true;
     cancelAnimationFrame(run.feedFrame);
     clearTimeout(run.feedTurn);
@@ -316,6 +321,7 @@ function start(table, { panel = true, keep = "nothing" } = {}) {
       // A session file's lines after the end are not typed, as the terminal program reads none;
       // lines typed by hand after the command that ended the run go to a new one.
       if (state.feed !== null) endFeed(state);
+      endReplay(state);
       const unread = state.queue.splice(0);
       if (unread.length > 0) {
         startAgainBelow();

@@ -560,14 +560,16 @@ await check("keyboard only: every control in order, a table loaded, an example, 
       return element.id || element.dataset.name || element.className;
     });
     await page.focus(".skip");
+    const expected = ["skip", "salt", "tour", "unreachable", "water", "lesson1-bands",
+                      "lesson2-salt", "lesson3-out-of-reach", "table-file", "undo", "restart",
+                      "close-input", "session-file", "save-session", "share", "copy", "download",
+                      "howto-close", "transcript", "line"];
     const order = [await focused()];
-    for (let i = 0; i < 16; i++) {
+    for (let i = 1; i < expected.length; i++) {
       await page.keyboard.press("Tab");
       order.push(await focused());
     }
-    assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file", "undo",
-                             "restart", "close-input", "session-file", "save-session", "share",
-                             "copy", "download", "howto-close", "transcript", "line"]);
+    assert.deepEqual(order, expected);
     // The skip link goes to the input line.
     await page.focus(".skip");
     await page.keyboard.press("Enter");
