@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (words >> word) check_case_fix(word, elements, longest_symbol);
 
   std::size_t hints = 0;
-  molvane::command_guide guide([&](const std::string&) { ++hints; });
+  molvane::command_guide guide([&](const std::string&, const std::string&) { ++hints; });
   molvane::explainer explain;
   molvane::session_observers observers;
   observers.add(&guide);

@@ -21,9 +21,9 @@
 // The page side, in the page's script: the next line the user enters, given what the rest of a
 // command waits for (null when the input is closed; its UTF-8 bytes and their number, so that a
 // NUL in it is kept), the bytes the program writes (a view of its memory, which the page copies
-// where it keeps them), the panel's data, a hint, the line that held the last command word, and
-// whether the page still wants this run (a restart abandons it) and its reports. Their bodies are
-// JavaScript.
+// where it keeps them), the panel's data, a hint with the command it proposes, the line that held
+// the last command word, and whether the page still wants this run (a restart abandons it) and its
+// reports. Their bodies are JavaScript.
 // clang-format off
 EM_ASYNC_JS(char*, page_next_line, (const char* awaited, int* size), {
   const line = await Module.molvaneNextLine(UTF8ToString(awaited));
@@ -40,8 +40,9 @@ EM_JS(void, page_write, (int stream, const char* data, int size), {
 EM_JS(void, page_panel, (const char* kind, const char* json), {
   Module.molvanePanel(UTF8ToString(kind), JSON.parse(UTF8ToString(json)));
 });
-EM_JS(void, page_hint, (const char* hint, int size), {
-  Module.molvaneHint(new TextDecoder().decode(HEAPU8.subarray(hint, hint + size)));
+EM_JS(void, page_hint, (const char* hint, int size, const char* command, int command_size), {
+  const text = (at, length) => new TextDecoder().decode(HEAPU8.subarray(at, at + length));
+  Module.molvaneHint(text(hint, size), text(command, command_size));
 });
 EM_JS(void, page_command_line, (int line), {
   Module.molvaneCommandLine(line);
@@ -192,9 +193,10 @@ int main(int argc, char** argv) {
   page_input input(output);
   molvane::panel_report panel(send_to_panel);
   // A hint follows the command's output on the page, as stderr's lines do.
-  molvane::command_guide guide([&errors](const std::string& hint) {
+  molvane::command_guide guide([&errors](const std::string& hint, const std::string& command) {
     errors.hand_on();
-    page_hint(hint.data(), static_cast<int>(hint.size()));
+    page_hint(hint.data(), static_cast<int>(hint.size()), command.data(),
+              static_cast<int>(command.size()));
   });
   page_words words(input, guide, panel);
   molvane::watch_words(&words);

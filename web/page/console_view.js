@@ -139,7 +139,8 @@ function draw() {
     replaceShown = false;
   }
   for (const segment of pendingSegments) {
-    addText(segment.kind, segment.text ?? segment.decoder.decode(segment.bytes, { stream: true }));
+    addText(segment.kind, segment.text ?? segment.decoder.decode(segment.bytes, { stream: true }),
+            segment.command);
   }
   dropPending();
   while (shownNewlines >= SCROLLBACK_LINES && transcript.firstElementChild !== lastBlock) {
@@ -156,7 +157,8 @@ function draw() {
 }
 
 // Adds text to the blocks of lines, starting a new block after every LINES_PER_BLOCK lines.
-function addText(kind, text) {
+// command: for a hint, the command it proposes.
+function addText(kind, text, command = "") {
   while (text.length > 0) {
     if (lastBlock === null || lastBlock.newlines === LINES_PER_BLOCK) {
       lastBlock = document.createElement("div");
@@ -176,6 +178,8 @@ function addText(kind, text) {
     const piece = lastBlock.newlines + newlines < LINES_PER_BLOCK ? text : text.slice(0, end + 1);
     if (kind === "out") {
       lastBlock.appendChild(document.createTextNode(piece));
+    } else if (command) {
+      lastBlock.appendChild(hintLine(piece, command));
     } else {
       const span = document.createElement("span");
       span.className = kind;
@@ -305,7 +309,7 @@ stopButton.addEventListener("click", () => {
 // Shows a line that the program never wrote (a session file's note, or its question at a pause)
 // above the prompt it last wrote, where a terminal shows a note before the prompt it holds back.
 function showAbovePrompt(kind, text) {
-  draw();
+  drawAll();
   let prompt = "";
   const last = lastBlock === null ? null : lastBlock.lastChild;
   if (last !== null && last.nodeType === Node.TEXT_NODE && !last.data.endsWith("\n")) {
@@ -316,8 +320,42 @@ function showAbovePrompt(kind, text) {
   }
   show(kind, text + "\n");
   show("out", prompt);
+  drawAll();
+}
+// Draws everything waiting now.
+function drawAll() {
   draw();
 }
+
+// Shows a hint of the guide's, dim; the command it proposes (a part of its text, "" for none) is
+// a control that puts the command into the input line.
+function showHint(text, command) {
+  addPending({ kind: "hint", text: text + "\n", command });
+}
+// A hint's line as drawn: its text, the command it proposes in it a button.
+function hintLine(text, command) {
+  const span = document.createElement("span");
+  span.className = "hint";
+  const at = command === "" ? -1 : text.indexOf(command);
+  if (at === -1) {
+    span.textContent = text;
+    return span;
+  }
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = "hint-command";
+  button.title = "Put this command in the input line";
+  button.textContent = command;
+  span.append(text.slice(0, at), button, text.slice(at + command.length));
+  return span;
+}
+transcript.addEventListener("click", (event) => {
+  const button = event.target.closest(".hint-command");
+  if (button === null) return;
+  lineInput.value = button.textContent;
+  lineInput.focus();
+  lineInput.setSelectionRange(lineInput.value.length, lineInput.value.length);
+});
 
 // The console's lines as they are shown.
 function consoleLines() {

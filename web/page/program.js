@@ -2,7 +2,7 @@
 // per read (enter, closeInput, or typeLines for a whole session), its output, the guide's hints
 // and the panel's reports passed on to the console and the panel. A line typed after the run
 // ended starts a new one below a divider; undo runs the session again without its last command.
-// Uses: show, showBytes, announce, setStatus, lineInput, replayControls, clearConsole,
+// Uses: show, showBytes, showHint, announce, setStatus, lineInput, replayControls, clearConsole,
 // divideConsole, clearSession (console_view.js); spokenAfterCommand (explain.js); drawPanel,
 // clearPanel, takeListChange (panel.js); replayWaiting, endReplay, sessionWithNotes, typeSession
 // (notes.js); createMolvane and the program-wasm block (the page).
@@ -212,9 +212,10 @@ function lastCharacters(bytes) {
 }
 
 // A hint of the guide's after a command: shown under its output and read out with it, but no part
-// of what the program wrote (the record's streams, Copy and Download leave it out).
-function hint(state, text) {
-  show("hint", text + "\n");
+// of what the program wrote (the record's streams, Copy and Download leave it out). command: the
+// command the guide proposes in it, or "", which the console makes a control.
+function hint(state, text, command) {
+  showHint(text, command);
   remember(state.record, "hint", text);
   state.sinceRead = (state.sinceRead + text + "\n").slice(-ANNOUNCED_CHARS);
 }
@@ -304,7 +305,7 @@ function start(table, { panel = true, keep = "nothing" } = {}) {
     print: () => {},
     printErr: () => {},
     molvaneNextLine: (awaited) => (state.stale ? new Promise(() => {}) : nextLine(state, awaited)),
-    molvaneHint: (text) => { if (!state.stale) hint(state, text); },
+    molvaneHint: (text, command) => { if (!state.stale) hint(state, text, command); },
     molvaneCommandLine: (line) => { state.lastCommandLine = line; },
     molvaneWrite: (stream, bytes) => { if (!state.stale) write(state, stream, bytes); },
     molvanePanel: (kind, data) => { if (!state.stale) report(state, kind, data); },
