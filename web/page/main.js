@@ -33,11 +33,29 @@ lineInput.addEventListener("keydown", (event) => {
     // Alt-Backspace on an empty line takes back the last command: with nothing to delete there,
     // it takes no key from the line's own editing (Ctrl-Z stays its undo).
     event.preventDefault();
-    undo();
+    undoOrRestore();
   }
 });
-document.getElementById("undo").addEventListener("click", () => {
+const tableName = document.getElementById("table-name");
+const shippedButton = document.getElementById("shipped-table");
+// What Restart discarded, for Undo to bring back while nothing has been typed since.
+let discarded = null;
+// Undo: the last command, or, in a session restarted with nothing typed yet, the restart.
+function undoOrRestore() {
+  if (discarded !== null && run !== null && discarded.after === run && run.typed.length === 0) {
+    // A restart keeps the table; a table chosen since makes a new run, which nothing discarded.
+    const { lines } = discarded;
+    discarded = null;
+    hideNotice();
+    start(currentTable);
+    run.typedByHand = true;
+    typeSession(lines, "the session before Restart", { pauses: false });
+    return;
+  }
   undo();
+}
+document.getElementById("undo").addEventListener("click", () => {
+  undoOrRestore();
   lineInput.focus();
 });
 document.getElementById("close-input").addEventListener("click", () => {
@@ -49,12 +67,17 @@ function mayDiscard() {
   return run === null || !run.typedByHand || run.record.exited !== null ||
     window.confirm("Discard the session you typed?");
 }
+// Restart asks nothing: Undo brings the session back.
 document.getElementById("restart").addEventListener("click", () => {
-  if (mayDiscard()) start(currentTable);
+  const lines = run === null ? [] : sessionWithNotes(run);
+  start(currentTable);
+  if (lines.length > 0) {
+    discarded = { lines, after: run };
+    showNotice("A fresh session has started. Undo brings back the one before.",
+               [["Undo", undoOrRestore]]);
+  }
   lineInput.focus();
 });
-const tableName = document.getElementById("table-name");
-const shippedButton = document.getElementById("shipped-table");
 // Restarts on another element table and names it in the header.
 function useTable(table, name) {
   currentTable = table;
@@ -77,10 +100,6 @@ shippedButton.addEventListener("click", () => {
 });
 document.querySelector(".skip").addEventListener("click", (event) => {
   event.preventDefault();
-  lineInput.focus();
-});
-document.getElementById("howto-close").addEventListener("click", () => {
-  document.getElementById("howto").hidden = true;
   lineInput.focus();
 });
 // The examples end with exit or quit; that last line is left untyped, so that the session stays
@@ -107,9 +126,15 @@ readerReady.then(() => {
     button.type = "button";
     button.className = "example";
     button.dataset.name = name;
-    button.textContent = name;
     const description = session.description || EXAMPLE_DESCRIPTIONS[name] || "";
-    button.title = `${description}. Restarts and types ${name}.txt, all but its exit`;
+    const label = document.createElement("span");
+    label.className = "name";
+    label.textContent = name;
+    const what = document.createElement("span");
+    what.className = "what";
+    what.textContent = description;
+    button.append(label, what);
+    button.title = `Restarts and types ${name}.txt, all but its exit`;
     button.addEventListener("click", () => {
       if (!mayDiscard()) return;
       start(currentTable);
@@ -140,8 +165,14 @@ document.getElementById("copy").addEventListener("click", async () => {
   }
 });
 document.getElementById("download").addEventListener("click", () => {
-  saveFile(transcriptBytes(), "molvane-transcript.txt");
+  saveFile(transcriptBytes(), "molvane-output.txt");
 });
+// The console as it stands: prompts and typed lines with the output, hints and notes as shown.
+document.getElementById("download-shown").addEventListener("click", () => {
+  const dropped = consoleNote.hidden ? "" : `[${consoleNote.textContent}]\n`;
+  saveFile(encoder.encode(dropped + transcript.textContent), "molvane-session-as-shown.txt");
+});
+document.getElementById("print").addEventListener("click", () => window.print());
 document.getElementById("share").addEventListener("click", share);
 document.getElementById("save-session").addEventListener("click", saveSession);
 document.getElementById("session-file").addEventListener("change", async (event) => {
@@ -151,6 +182,8 @@ document.getElementById("session-file").addEventListener("change", async (event)
   if (mayDiscard()) await openSession(file);
   lineInput.focus();
 });
+
+buildCommandKeys([["Undo", "Undo the last command", undoOrRestore]]);
 
 window.molvaneStart = start;
 window.molvaneShareLink = shareLink;

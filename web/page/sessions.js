@@ -15,10 +15,10 @@ function sessionText(lines) {
   return lines.map((line) => line + "\n").join("");
 }
 
-// Saves bytes as a file in the browser's downloads.
-function saveFile(bytes, name) {
+// Saves bytes (or a Blob) as a file in the browser's downloads.
+function saveFile(bytes, name, type = "text/plain") {
   const link = document.createElement("a");
-  link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
