@@ -1,8 +1,8 @@
 // Wiring: the input line (Enter, history, Ctrl-D, Alt-Backspace), the buttons, the examples and
 // the first run.
-// Uses: run, start, enter, closeInput, undo, typeLines, currentTable, shippedTable (program.js);
-// transcript, lineInput, setStatus (console_view.js); loadedTableName (explain.js); replayShared,
-// shareLink, share, saveSession, openSession, saveFile, sessionLines (sessions.js).
+// Uses: run, start, enter, closeInput, undo, typeLines, outputWritten, currentTable, shippedTable
+// (program.js); transcript, lineInput, setStatus (console_view.js); loadedTableName (explain.js);
+// replayShared, shareLink, share, saveSession, openSession, saveFile, sessionLines (sessions.js).
 const history = [];
 let historyIndex = 0;
 
@@ -113,7 +113,7 @@ document.addEventListener("keydown", (event) => {
   }
 });
 document.getElementById("copy").addEventListener("click", async () => {
-  const text = new TextDecoder().decode(transcriptBytes());
+  const text = new TextDecoder().decode(await outputWritten());
   try {
     await navigator.clipboard.writeText(text);
     setStatus("copied");
@@ -121,8 +121,8 @@ document.getElementById("copy").addEventListener("click", async () => {
     setStatus("the browser refused to copy");
   }
 });
-document.getElementById("download").addEventListener("click", () => {
-  saveFile(transcriptBytes(), "molvane-transcript.txt");
+document.getElementById("download").addEventListener("click", async () => {
+  saveFile(await outputWritten(), "molvane-transcript.txt");
 });
 document.getElementById("share").addEventListener("click", share);
 document.getElementById("save-session").addEventListener("click", saveSession);
