@@ -30,6 +30,10 @@ class command_guide : public session_observer, public word_watcher {
   void command_done(const Molvane::chemical_list& chemicals) override;
   // Notes what show lists, to tell afterwards what the reaction dropped of it.
   void reaction_started(const std::string& target) override;
+  // A formation's product name is all the guide needs of it.
+  formation_detail formation_detail_wanted() const override {
+    return formation_detail::product_name;
+  }
   // Notes a formation of the target's stored form.
   void formed(const formation& step) override;
   // Keeps the listed chemicals the reaction drops that the command did not name.
