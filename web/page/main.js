@@ -1,8 +1,9 @@
 // Wiring: the input line (Enter, history, Ctrl-D, Alt-Backspace), the buttons, the examples and
 // the first run.
-// Uses: run, start, enter, closeInput, undo, typeLines, outputWritten, currentTable, shippedTable
-// (program.js); transcript, lineInput, setStatus (console_view.js); loadedTableName (explain.js);
-// replayShared, shareLink, share, saveSession, openSession, saveFile, sessionLines (sessions.js).
+// Uses: run, start, enter, closeInput, undo, typeLines, outputWritten, tableTooLarge, currentTable,
+// shippedTable (program.js); transcript, lineInput, setStatus (console_view.js); loadedTableName
+// (explain.js); replayShared, shareLink, share, saveSession, openSession, saveFile, sessionLines
+// (sessions.js).
 const history = [];
 let historyIndex = 0;
 
@@ -65,7 +66,7 @@ document.getElementById("table-file").addEventListener("change", async (event) =
   if (file === undefined) return;
   const table = new Uint8Array(await file.arrayBuffer());
   event.target.value = "";
-  if (mayDiscard()) useTable(table, file.name);
+  if (!tableTooLarge(table, file.name) && mayDiscard()) useTable(table, file.name);
   lineInput.focus();
 });
 shippedButton.addEventListener("click", () => {
@@ -130,7 +131,7 @@ document.getElementById("session-file").addEventListener("change", async (event)
   const file = event.target.files[0];
   if (file === undefined) return;
   event.target.value = "";
-  if (mayDiscard()) await openSession(file);
+  await openSession(file);
   lineInput.focus();
 });
 

@@ -15,6 +15,11 @@ const RECORD_LIMIT = 1 << 20;
 const KEPT_LIMIT = 64 << 20;
 // The most memory the program may have (the link's -sMAXIMUM_MEMORY), as the page states it.
 const MEMORY_LIMIT_TEXT = "1 GiB";
+// The longest line the page hands the program, typed or from a session, and the largest element
+// table it loads: beyond them the tab would stop answering (a line is shown as typed, a table's
+// symbols are looked up through a tree of their bytes). The terminal program takes both.
+const LINE_LIMIT = 1 << 20;
+const TABLE_LIMIT = 8 << 20;
 const PANEL_DRAW_MS = 250;
 // The most of one command's output read out to a screen reader: its end.
 const ANNOUNCED_CHARS = 2000;
@@ -141,16 +146,44 @@ function deliver(state) {
 function handOver(state, lines, byHand) {
   state.block = { lines, byHand, from: state.handed };
   state.handed += lines.length;
-  if (state.status !== "running") setStatus("running");
-  state.status = "running";
   setRunning(true);
+  // A session being typed shows its progress instead.
+  if (state.feed !== null || state.status === "running") return;
+  setStatus("running");
+  state.status = "running";
 }
 // A count the program keeps where the page can read it: the lines it has read ("linesReadAt"), or
 // the line that held its last command word ("commandLineAt"); 0 before it says where.
 function programCount(state, where) {
   return state[where] === 0 ? 0 : state.module.HEAP32[state[where] >> 2];
 }
+// Says why lines cannot be typed, if one is longer than LINE_LIMIT bytes (in UTF-8): what the
+// notice says, given what the lines are ("This line", "Line 3 of session.txt"); else null.
+function tooLongLines(lines, what) {
+  for (let i = 0; i < lines.length; i++) {
+    if (lines[i].length <= LINE_LIMIT / 3) continue;
+    const bytes = encoder.encode(lines[i]).length;
+    if (bytes <= LINE_LIMIT) continue;
+    return `${what(i)} is ${megabytes(bytes)} long, more than the page types in one line ` +
+           `(${LINE_LIMIT >> 20} MiB).`;
+  }
+  return null;
+}
+const megabytes = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
+// Says so, if an element table is larger than the page loads; true then.
+function tableTooLarge(table, name) {
+  if (table.length <= TABLE_LIMIT) return false;
+  showNotice(`${name} is ${megabytes(table.length)}, more than this page loads as an element ` +
+             `table (${TABLE_LIMIT >> 20} MiB). The terminal program reads it: put it beside ` +
+             "the program as elements.csv.");
+  return true;
+}
 function enter(line) {
+  const long = tooLongLines([line], () => "This line");
+  if (long !== null) {
+    showNotice(long);
+    return;
+  }
   // Once the program has ended, a line starts it again and goes to the new run, the old run's
   // output kept above a divider.
   if (run !== null && run.record.exited !== null) startAgainBelow();
