@@ -24,8 +24,9 @@
 // The page side, in the page's script: the lines it has ready for the program now, or the next
 // ones it waits for (each a block of UTF-8 lines, each ended by a newline, and its size; null
 // when none is ready, or when the input is closed), told what the rest of a command waits for;
-// the bytes the program writes (a view of its memory, which the page copies what it keeps of,
-// with the places of the echoed lines in it and the lines left out before it); the panel's data,
+// the bytes the program writes (a view of its memory, which the page copies what it keeps of),
+// where the lines its console shows begin among them, where the echoed lines lie, and how many
+// lines before those shown the console will never show; the panel's data,
 // a hint, where the page can read the count of lines read and the line that held the last command
 // word, how many lines the console shows, and whether the page still wants this run (a restart
 // abandons it) and its reports. Their bodies are JavaScript.
@@ -46,11 +47,11 @@ EM_ASYNC_JS(char*, page_next_lines, (const char* awaited, int* size), {
   HEAP32[size >> 2] = lines.length;
   return copy;
 });
-EM_JS(int, page_write, (int stream, const char* data, int size, const std::uint32_t* echoes,
-                        int echo_count, double dropped_lines), {
-  return Module.molvaneWrite(stream, HEAPU8.subarray(data, data + size),
+EM_JS(int, page_write, (int stream, const char* data, int size, int shown_from,
+                        const std::uint32_t* echoes, int echo_count, double unshown_lines), {
+  return Module.molvaneWrite(stream, HEAPU8.subarray(data, data + size), shown_from,
                              HEAPU32.subarray(echoes >> 2, (echoes >> 2) + echo_count),
-                             dropped_lines) ? 1 : 0;
+                             unshown_lines) ? 1 : 0;
 });
 EM_JS(void, page_panel, (const char* kind, const char* json), {
   Module.molvanePanel(UTF8ToString(kind), JSON.parse(UTF8ToString(json)));
@@ -167,13 +168,17 @@ class page_output : public molvane::output_buffer {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
 
-  // Passes the buffered bytes to the page.
+  // Passes the buffered bytes to the page, saying where the lines its console shows begin.
   void hand_on() {
     if (ahead_ != nullptr) ahead_->hand_on();
     const int pending = static_cast<int>(pptr() - pbase());
     if (pending > 0 || dropped_lines_ > 0) {
-      whole_ = page_write(stream_, pbase(), pending, echoes_.data(),
-                          static_cast<int>(echoes_.size()), static_cast<double>(dropped_lines_));
+      const char* shown = after_last_newlines(pbase(), pptr(), shown_lines_);
+      if (shown == nullptr) shown = pbase();
+      const std::size_t unshown = dropped_lines_ + count_newlines(pbase(), shown);
+      whole_ =
+          page_write(stream_, pbase(), pending, static_cast<int>(shown - pbase()), echoes_.data(),
+                     static_cast<int>(echoes_.size()), static_cast<double>(unshown));
     }
     dropped_lines_ = 0;
     echoes_.clear();
@@ -189,7 +194,7 @@ class page_output : public molvane::output_buffer {
       echoes_ = {0, static_cast<std::uint32_t>(size)};
       std::string whole(line);
       whole += '\n';
-      whole_ = page_write(stream_, whole.data(), static_cast<int>(size), echoes_.data(), 2, 0);
+      whole_ = page_write(stream_, whole.data(), static_cast<int>(size), 0, echoes_.data(), 2, 0);
       echoes_.clear();
       return;
     }

@@ -4,10 +4,10 @@
 // line typed after the run ended starts a new one below a divider; undo runs the session again
 // without its last command; outputWritten runs it again to give what the program wrote. If memory
 // runs out, the program ends as it does natively; if it stops otherwise, the page says so.
-// Uses: show, showBytes, dropLines, setRunning, announce, setStatus, showNotice, lineInput,
-// replayControls, clearConsole, divideConsole, clearSession, SCROLLBACK_LINES (console_view.js);
-// drawPanel, clearPanel, takeListChange (panel.js); createMolvane and the program-wasm block (the
-// page).
+// Uses: show, showBytes, dropLines, echoesWithin, setRunning, announce, setStatus, showNotice,
+// lineInput, replayControls, clearConsole, divideConsole, clearSession, SCROLLBACK_LINES, NEWLINE,
+// NO_ECHOES (console_view.js); drawPanel, clearPanel, takeListChange (panel.js); createMolvane and
+// the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (the first RECORD_LIMIT of
 // them), the console's events, the state.
 const RECORD_LIMIT = 1 << 20;
@@ -51,7 +51,7 @@ function newRecord() {
 // content: a text, or the bytes of the program's output (a copy of its own). Hints are few and
 // short: all of them are kept.
 function remember(record, kind, content) {
-  if (record.recorded > RECORD_LIMIT && kind !== "hint") return;
+  if (record.recorded >= RECORD_LIMIT && kind !== "hint") return;
   record.recorded += content.length;
   record.written.push({ kind, content });
 }
@@ -287,19 +287,24 @@ function undo() {
 
 // ---- the program's output
 // bytes: a view of the program's memory, valid only during the call, holding the echoed lines at
-// the places echoes gives (begin and end, in pairs); dropped: lines the program let go before
-// them, which the console shows no more. Returns whether the page wants every byte (it records
-// them) or only what its console shows.
-function write(state, stream, bytes, echoes, dropped) {
-  if (dropped > 0) dropLines(dropped);
+// the places echoes gives (begin and end, in pairs); the console shows them from shownFrom, and
+// unshown lines before that (some let go by the program already) it never shows. Returns whether
+// the page wants every byte (it records them) or only what its console shows.
+function write(state, stream, bytes, shownFrom, echoes, unshown) {
   const kind = stream === 2 ? "err" : "out";
   const record = state.record;
-  if (record.recorded <= RECORD_LIMIT) recordPieces(record, stream, bytes, echoes);
-  showBytes(kind, bytes, state.decoders[kind], echoes, state.decoders.echo);
+  const room = RECORD_LIMIT - record.recorded;
+  if (room > 0) {
+    const taken = Math.min(room, bytes.length);
+    recordPieces(record, stream, bytes.subarray(0, taken), echoesWithin(echoes, 0, taken));
+  }
+  if (unshown > 0) dropLines(unshown);
+  showBytes(kind, bytes.subarray(shownFrom), state.decoders[kind],
+            echoesWithin(echoes, shownFrom, bytes.length), state.decoders.echo);
   const afterEcho = echoes.length > 0 ? echoes[echoes.length - 1] : 0;
   const said = lastCharacters(bytes.subarray(afterEcho));
   state.sinceRead = ((echoes.length > 0 ? "" : state.sinceRead) + said).slice(-ANNOUNCED_CHARS);
-  return record.recorded <= RECORD_LIMIT;
+  return record.recorded < RECORD_LIMIT;
 }
 // The tests' record of the bytes written and the lines echoed, as events in order.
 function recordPieces(record, stream, bytes, echoes) {
@@ -310,7 +315,8 @@ function recordPieces(record, stream, bytes, echoes) {
     if (to <= from) return;
     const piece = bytes.subarray(from, to);
     if (echoed) {
-      remember(record, "echo", new TextDecoder().decode(piece.subarray(0, -1)));
+      const line = piece[piece.length - 1] === NEWLINE ? piece.subarray(0, -1) : piece;
+      remember(record, "echo", new TextDecoder().decode(line));
     } else {
       const copy = piece.slice();
       record[name].push(copy);
@@ -388,7 +394,7 @@ function outputWritten() {
       },
       molvaneCountsAt: () => {},
       molvaneHint: () => {},
-      molvaneWrite: (stream, bytes, echoes) => {
+      molvaneWrite: (stream, bytes, shownFrom, echoes) => {
         let from = 0;
         for (let i = 0; i < echoes.length; i += 2) {
           keep(bytes.subarray(from, echoes[i]));
@@ -524,7 +530,7 @@ function start(table, { panel = true, keep = "nothing" } = {}) {
     printErr: (text) => {
       if (!state.stale && state.failure === null || state.endingOutOfMemory) {
         const bytes = encoder.encode(text + "\n");
-        write(state, 2, bytes, [], 0);
+        write(state, 2, bytes, 0, NO_ECHOES, 0);
       }
     },
     molvaneReadyLines: () => (state.stale ? null : linesBlock(readyLines(state))),
@@ -534,8 +540,8 @@ function start(table, { panel = true, keep = "nothing" } = {}) {
       state.commandLineAt = commandLine;
     },
     molvaneHint: (text) => { if (!state.stale) hint(state, text); },
-    molvaneWrite: (stream, bytes, echoes, dropped) =>
-      state.stale || write(state, stream, bytes, echoes, dropped),
+    molvaneWrite: (stream, bytes, shownFrom, echoes, unshown) =>
+      state.stale || write(state, stream, bytes, shownFrom, echoes, unshown),
     molvanePanel: (kind, data) => { if (!state.stale) report(state, kind, data); },
     molvaneAbandoned: () => state.stale,
     molvaneFollow: panel,

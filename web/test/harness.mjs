@@ -107,7 +107,10 @@ export async function reactionSeconds(page, count, { again = false } = {}) {
 
 // Seconds from choosing a session file to the program waiting after its last line (Open session).
 export async function openSessionSeconds(page, file) {
-  await page.evaluate(() => { window.openedAt = null; });
+  await page.evaluate(() => {
+    window.openedAt = null;
+    window.before = window.molvane;
+  });
   const chooser = await page.$("#session-file");
   await page.evaluate(() => {
     document.getElementById("session-file").addEventListener("change", () => {
@@ -115,8 +118,8 @@ export async function openSessionSeconds(page, file) {
     }, { capture: true, once: true });
   });
   await chooser.uploadFile(file);
-  await waitFor(page, () => window.openedAt !== null && window.molvane.waiting && run.feed === null,
-                "the opened session", 600000);
+  await waitFor(page, () => window.openedAt !== null && window.molvane !== window.before &&
+                  window.molvane.waiting && run.feed === null, "the opened session", 600000);
   return page.evaluate(() => (performance.now() - window.openedAt) / 1000);
 }
 
