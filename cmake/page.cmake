@@ -38,15 +38,18 @@ ExternalProject_Add(molvane_page_build
 # Optional, so that installing after building the program alone still works, without the page.
 install(FILES "${page_dir}/molvane.html" DESTINATION "${CMAKE_INSTALL_DATADIR}/molvane" OPTIONAL)
 
-# What a teacher puts on a school server or a USB stick: the page, the examples, the table.
+# What a teacher puts on a school server or a USB stick: the page, the examples, the table and the
+# teachers' guide.
 set(web_zip_dir "${PROJECT_BINARY_DIR}/web-zip")
 file(GLOB example_sessions "${PROJECT_SOURCE_DIR}/examples/*.txt")
+file(GLOB lesson_sessions "${PROJECT_SOURCE_DIR}/examples/lessons/*.txt")
 add_custom_target(molvane_web_zip_files ALL
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${web_zip_dir}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${web_zip_dir}/examples"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${web_zip_dir}/examples/lessons"
   COMMAND "${CMAKE_COMMAND}" -E copy "${page_dir}/molvane.html"
-    "${PROJECT_SOURCE_DIR}/elements.csv" "${web_zip_dir}"
+    "${PROJECT_SOURCE_DIR}/elements.csv" "${PROJECT_SOURCE_DIR}/doc/teaching.md" "${web_zip_dir}"
   COMMAND "${CMAKE_COMMAND}" -E copy ${example_sessions} "${web_zip_dir}/examples"
+  COMMAND "${CMAKE_COMMAND}" -E copy ${lesson_sessions} "${web_zip_dir}/examples/lessons"
   COMMENT "Staging the page, the examples and the table for the web zip"
   VERBATIM)
 add_dependencies(molvane_web_zip_files molvane_page_build)

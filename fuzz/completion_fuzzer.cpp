@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (candidates[i].compare(0, partial.size(), partial) != 0) std::abort();
     if (i > 0 && !(candidates[i - 1] < candidates[i])) std::abort();
-    if (drives_the_terminal(molvane::shown_in_list(candidates[i]))) std::abort();
+    if (drives_the_terminal(molvane::escaped_for_terminal(candidates[i]))) std::abort();
   }
   if (molvane::typed_bytes(molvane::typed_characters(typed)) != typed) std::abort();
   molvane::sim = nullptr;

@@ -4,7 +4,8 @@
 // numbers and doubles (written in place in stdout's buffer, or through the reused line when there
 // is no room), lines longer than the buffer, prompts held back or not, flushes, stderr lines, and
 // words and characters read. What reaches the file and what is read must be what string streams
-// make of the same steps.
+// make of the same steps. Some inputs put stderr on the same file as stdout, whose lines must then
+// stand among stdout's in the order written.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,6 +74,8 @@ class scratch_file {
     return bytes;
   }
   void put_in_place() const { dup2(fd_, replaced_); }
+  // Puts the file in place of another descriptor too (put back by the caller).
+  void put_also_at(int fd) const { dup2(fd_, fd); }
   void put_back() const { dup2(saved_, replaced_); }
 
  private:
@@ -87,6 +90,8 @@ struct model {
   std::ostringstream output;
   std::string held_prompt;
   bool prompts_held = false;
+  // stderr's lines go to the same file as stdout's.
+  bool errors_in_output = false;
   std::istringstream input;
 
   void release_held_prompt() {
@@ -100,9 +105,12 @@ struct model {
   }
 };
 
+// stderr as the fuzzer was started with, for its reports while stderr is the scratch file.
+const int report_fd = dup(STDERR_FILENO);
+
 void fail_if(bool failed, const char* what) {
   if (!failed) return;
-  std::fprintf(stderr, "console differs from the model: %s\n", what);
+  dprintf(report_fd, "console differs from the model: %s\n", what);
   std::abort();
 }
 
@@ -185,10 +193,16 @@ void run_step(byte_source& source, model& expected) {
     case 7:
       fail_if(molvane::peek_char() != expected.input.peek(), "a character peeked");
       break;
-    default:
-      molvane::err_line(source.text());
-      expected.release_held_prompt();
+    default: {
+      const std::string_view text = source.text();
+      molvane::err_line(text);
+      if (expected.errors_in_output) {
+        expected.line(text);
+      } else {
+        expected.release_held_prompt();
+      }
       break;
+    }
   }
 }
 
@@ -206,13 +220,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stdout_file.fill("");
   model expected;
   expected.input.str(input);
+  expected.errors_in_output = (data[0] & 0x40) != 0;
 
   stdin_file.put_in_place();
   stdout_file.put_in_place();
-  // Stderr lines are not checked; they only have to hand stdout on first.
+  if (expected.errors_in_output) stdout_file.put_also_at(STDERR_FILENO);
+  // Stderr lines on a buffer of their own are not checked; they only have to hand stdout on first.
   std::stringbuf errors;
   {
-    molvane::console_session console(nullptr, nullptr, &errors);
+    molvane::console_session console(nullptr, nullptr,
+                                     expected.errors_in_output ? nullptr : &errors);
     std::cin.clear();
     byte_source source(data + 1, size - 1);
     while (!source.empty()) run_step(source, expected);
@@ -223,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::cin.clear();
   stdin_file.put_back();
   stdout_file.put_back();
+  if (expected.errors_in_output) dup2(report_fd, STDERR_FILENO);
   fail_if(stdout_file.contents() != expected.output.str(), "what reached stdout");
   return 0;
 }

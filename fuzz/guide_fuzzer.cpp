@@ -102,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   observers.add(&guide);
   observers.add(&explain);
   simulator.observer = &observers;
-  molvane::watch_words(&guide);
+  molvane::word_watchers watchers;
+  watchers.add(&guide);
+  watchers.add(&explain);
+  molvane::watch_words(watchers.combined());
   {
     const molvane::fuzzing::session_streams streams(typed);
     observers.session_started(chemicals, elements);

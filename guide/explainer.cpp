@@ -6,6 +6,16 @@
 
 namespace molvane {
 
+void explainer::session_started(const Molvane::chemical_list& chemicals,
+                                const Molvane::element_map& elements) {
+  chemicals_ = &chemicals;
+  elements_ = &elements;
+}
+
+void explainer::word_read(word_kind kind, const std::string& word) {
+  if (chemicals_ != nullptr) story_.word_read(kind, word, *chemicals_);
+}
+
 void explainer::command_done(const Molvane::chemical_list& /*chemicals*/) {
   if (!outcome_due_) return;
   outcome_due_ = false;
@@ -36,7 +46,8 @@ void explainer::reaction_list_built(const Molvane::chemical_list& working) {
 void explainer::formed(const formation& step) {
   const long long n = story_.formed(step);
   try {
-    err_line(formation_item(n, step, story_.forms_target(step)));
+    if (elements_ != nullptr)
+      err_line(formation_item(n, step, story_.forms_target(step), *elements_));
   } catch (const std::bad_alloc&) {
     // Left out; the reaction goes on.
   }

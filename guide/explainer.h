@@ -6,13 +6,19 @@
 
 #include <string>
 
+#include "console.h"
 #include "reaction_story.h"
 #include "simulator.h"
 
 namespace molvane {
 
-class explainer : public session_observer {
+class explainer : public session_observer, public word_watcher {
  public:
+  // Keeps the list, for the names it held, and the table, to tell elements from compounds.
+  void session_started(const Molvane::chemical_list& chemicals,
+                       const Molvane::element_map& elements) override;
+  // Keeps a react's names.
+  void word_read(word_kind kind, const std::string& word) override;
   // Writes the outcome of the reaction the command ran, if it ran one.
   void command_done(const Molvane::chemical_list& chemicals) override;
   void reaction_started(const std::string& target) override;
@@ -26,6 +32,8 @@ class explainer : public session_observer {
  private:
   reaction_story story_;
   bool outcome_due_ = false;
+  const Molvane::chemical_list* chemicals_ = nullptr;
+  const Molvane::element_map* elements_ = nullptr;
 };
 
 }  // namespace molvane

@@ -1,19 +1,22 @@
 #include "hint_rules.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
+#include <unordered_set>
 
 #include "app.h"
 #include "case_fix.h"
 #include "explanation.h"
 #include "formula.h"
+#include "model_words.h"
 
 namespace molvane {
 
 namespace {
 
-// Bytes of a word a hint quotes before it cuts the word short.
-constexpr std::size_t kShownBytes = 40;
 // The longest command a hint writes out again with the names put right.
 constexpr std::size_t kRewrittenBytes = 200;
 // Names put right that a hint lists before it says how many more there are.
@@ -54,6 +57,12 @@ bool reads_as_number(const std::string& word) {
   return digits < word.size() && is_digit(word[digits]);
 }
 
+// A count word that is a number and nothing else.
+bool is_whole_number(const std::string& word) {
+  const std::size_t digits = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
+  return digits < word.size() && word.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 bool is_command(const std::string& word) {
   const command named = command_for(word);
   return named != command::bad_choice && named != command::none;
@@ -74,8 +83,13 @@ std::string hint(const std::string& text) {
   return "hint: " + text;
 }
 
-// Whether a name the command read was not in the list as written, though its stored form was
-// (for the target: the reaction missed it), so that writing it as stored would have done.
+bool is_name(word_kind kind) {
+  return kind == word_kind::removed_name || kind == word_kind::react_target ||
+         kind == word_kind::react_name;
+}
+
+// Whether a name the command read was not in the list as written, though the list's form of it
+// was (for the target: the reaction missed it), so that writing it so would have done.
 bool wants_stored_form(const typed_word& typed, const reaction_facts& reaction) {
   if (typed.stored.empty() || typed.word == "end" || is_command(typed.word)) return false;
   switch (typed.kind) {
@@ -87,32 +101,6 @@ bool wants_stored_form(const typed_word& typed, const reaction_facts& reaction) 
     default:
       return false;
   }
-}
-
-// Once for a command: the names it should have written as stored, and the command written so.
-std::string stored_form_hint(const std::vector<typed_word>& words, const reaction_facts& reaction) {
-  std::vector<const typed_word*> wrong;
-  std::string rewritten;
-  for (const typed_word& typed : words) {
-    const bool wants = wants_stored_form(typed, reaction);
-    const bool told = std::any_of(wrong.begin(), wrong.end(),
-                                  [&](const typed_word* w) { return w->word == typed.word; });
-    if (wants && !told) wrong.push_back(&typed);
-    if (rewritten.size() <= kRewrittenBytes) {
-      if (!rewritten.empty()) rewritten += ' ';
-      rewritten += wants ? typed.stored : typed.word;
-    }
-  }
-  if (wrong.empty()) return "";
-  std::string text = "the list stores ";
-  const std::size_t shown = std::min(wrong.size(), kStoredNamesShown);
-  for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += ", ";
-    text += shown_word(wrong[i]->word) + " as " + shown_word(wrong[i]->stored);
-  }
-  if (wrong.size() > shown) text += " and " + std::to_string(wrong.size() - shown) + " more";
-  if (rewritten.size() <= kRewrittenBytes) text += "; write it so: " + rewritten;
-  return hint(text);
 }
 
 // For a name read where a command word was typed instead: the first such word only.
@@ -131,6 +119,41 @@ std::string name_in_place_hint(const typed_word& typed, const std::string& comma
   }
 }
 
+// The entry an input added or merged into, as the list writes it.
+std::string entry_name(const typed_word& formula) {
+  return shown_word(formula.stored.empty() ? formula.word : formula.stored);
+}
+
+// How to take back what an input added: remove takes a new entry away whole; an entry merged
+// into keeps what it had.
+std::string taking_back(const typed_word& formula) {
+  if (formula.listed) return "";
+  return "; remove " + entry_name(formula) + " takes it back";
+}
+
+// The next bytes of text from i as one character: its code and length, or length 0 for a byte
+// that begins no character of UTF-8.
+std::pair<std::uint32_t, std::size_t> character_at(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = lead >= 0xf0 && lead <= 0xf4 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+  if (length == 0 || lead > 0xf4 || i + length > text.size()) return {0, 0};
+  std::uint32_t code = lead & (0x7f >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xc0) != 0x80) return {0, 0};
+    code = code << 6 | (byte(i + k) & 0x3f);
+  }
+  const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return {0, 0};
+  return {code, length};
+}
+
+bool is_direction_control(std::uint32_t code) {
+  return code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 hint_rules::hint_rules(const Molvane::element_map& elements) : counting_(elements) {
@@ -142,32 +165,65 @@ hint_rules::hint_rules(const Molvane::element_map& elements) : counting_(element
   }
 }
 
+bool hint_rules::has_symbol(const std::string& word) const {
+  return counting_.empty() || formula_electronegativity(word, counting_) > 0;
+}
+
 std::vector<std::string> hint_rules::after_command(const std::vector<typed_word>& words,
                                                    const reaction_facts& reaction,
-                                                   const Molvane::chemical_list& chemicals) const {
+                                                   const Molvane::chemical_list& chemicals,
+                                                   const std::string& previous_command) const {
   std::vector<std::string> hints;
   const auto add = [&](std::string text) {
     if (!text.empty()) hints.push_back(std::move(text));
   };
   std::string command_word;
-  std::string formula;
+  const typed_word* formula = nullptr;
   bool name_told = false;
-  for (const typed_word& typed : words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const typed_word& typed = words[i];
     switch (typed.kind) {
-      case word_kind::command:
+      case word_kind::command: {
         command_word = keyword_of(typed.word);
-        add(command_hint(typed.word));
+        std::string near = command_hint(typed.word);
+        // A formula where a command was wanted, right after an input: input takes one each.
+        if (near.empty() && command_for(typed.word) == command::bad_choice &&
+            command_for(previous_command) == command::input && !counting_.empty() &&
+            has_symbol(typed.word)) {
+          near = hint("input takes one formula and one count; for " + shown_word(typed.word) +
+                      ", type: input " + shown_word(typed.word) + " and its count");
+        }
+        add(std::move(near));
         break;
+      }
       case word_kind::formula: {
-        formula = typed.word;
-        const std::string in_place = command_in_place_hint(formula, command_word, "a formula");
-        add(in_place.empty() ? formula_hint(formula) : in_place);
+        formula = &typed;
+        const typed_word* count = i + 1 < words.size() ? &words[i + 1] : nullptr;
+        // The count typed first: a number where the formula belongs, a formula after it.
+        if (count != nullptr && is_whole_number(typed.word) && !reads_as_number(count->word) &&
+            !counting_.empty() && has_symbol(count->word) && !is_command(count->word)) {
+          add(hint("input takes the formula first, then the count: input " +
+                   shown_word(count->word) + " " + shown_word(typed.word) +
+                   (typed.listed
+                        ? ""
+                        : " (remove " + entry_name(typed) + " takes back what it added)")));
+          ++i;
+          break;
+        }
+        const std::string in_place = command_in_place_hint(typed.word, command_word, "a formula");
+        add(in_place.empty() ? formula_hint(typed.word) : in_place);
+        if (!counting_.empty() && !has_symbol(typed.word)) {
+          add(hint("'" + shown_word(typed.word) + "' went into the list as " + entry_name(typed) +
+                   ", with the value 0" + taking_back(typed)));
+        }
         break;
       }
       case word_kind::count: {
         const std::string in_place = command_in_place_hint(typed.word, command_word, "a count");
-        add(in_place.empty() ? count_hint(typed.word, formula, chemicals)
-                             : in_place + ", so nothing was added");
+        if (formula == nullptr) break;
+        add(in_place.empty() ? count_hint(typed.word, *formula, chemicals)
+                             : in_place + ", so " + entry_name(*formula) +
+                                   " was added with count 0" + taking_back(*formula));
         break;
       }
       case word_kind::removed_name:
@@ -183,12 +239,14 @@ std::vector<std::string> hint_rules::after_command(const std::vector<typed_word>
         break;
     }
   }
-  add(stored_form_hint(words, reaction));
+  add(symbol_less_name_hint(words, reaction));
+  add(stored_form_hint(words, reaction, chemicals));
   if (reaction.reacted && !reaction.reached && reaction.stored_target_formed_at > 0) {
     for (const typed_word& typed : words) {
-      if (typed.kind != word_kind::react_target) continue;
-      add(hint(stored_target_text(shown_word(typed.word), shown_word(typed.stored),
-                                  reaction.stored_target_formed_at)));
+      if (typed.kind != word_kind::react_target || !has_symbol(typed.word)) continue;
+      add(hint(shown_word(typed.stored) + " was formed at formation " +
+               std::to_string(reaction.stored_target_formed_at) + ": a target written " +
+               shown_word(typed.stored) + " is reached there"));
     }
   }
   add(dropped_hint(reaction.dropped, reaction.dropped_count));
@@ -196,14 +254,20 @@ std::vector<std::string> hint_rules::after_command(const std::vector<typed_word>
 }
 
 std::string hint_rules::formula_hint(const std::string& formula) const {
-  if (counting_.empty() || formula_electronegativity(formula, counting_) > 0) return "";
+  if (counting_.empty() || has_symbol(formula)) return "";
   const std::string said = "no element symbol in '" + shown_word(formula) + "'";
   if (formula.size() <= longest_name_) {
     const auto named = by_name_.find(lowered(formula));
     if (named != by_name_.end()) {
-      return hint(said + " (the symbol of " + named->second.first + " is " + named->second.second +
-                  ")");
+      return hint(said + " (the symbol of " + shown_word(named->second.first) + " is " +
+                  shown_word(named->second.second) + ")");
     }
+  }
+  const std::string_view common = common_formula(formula);
+  if (!common.empty()) {
+    const std::string listed = list_form(std::string(common));
+    return hint(said + " (" + lowered(formula) + " is " + std::string(common) +
+                (listed == common ? "" : ", written " + listed + " in the list") + ")");
   }
   const bool has_digit = std::any_of(formula.begin(), formula.end(), is_digit);
   if (has_digit || formula.size() <= kLettersOnlyFormula) {
@@ -213,10 +277,67 @@ std::string hint_rules::formula_hint(const std::string& formula) const {
   return hint(said);
 }
 
+std::string hint_rules::symbol_less_name_hint(const std::vector<typed_word>& words,
+                                              const reaction_facts& reaction) const {
+  if (counting_.empty()) return "";
+  for (const typed_word& typed : words) {
+    if (!is_name(typed.kind) || typed.listed || typed.word == "end" || is_command(typed.word) ||
+        has_symbol(typed.word)) {
+      continue;
+    }
+    std::string text = formula_hint(typed.word);
+    const std::string_view common = common_formula(typed.word);
+    if (typed.kind == word_kind::react_target && reaction.reacted && !common.empty()) {
+      const std::string listed = list_form(std::string(common));
+      text += reaction.common_target_formed_at > 0
+                  ? "; " + listed + " was formed at formation " +
+                        std::to_string(reaction.common_target_formed_at)
+                  : "; " + listed + " was not formed";
+    }
+    return text;
+  }
+  return "";
+}
+
+std::string hint_rules::stored_form_hint(const std::vector<typed_word>& words,
+                                         const reaction_facts& reaction,
+                                         const Molvane::chemical_list& chemicals) const {
+  std::vector<const typed_word*> wrong;
+  std::unordered_set<std::string_view> told;
+  std::string rewritten;
+  // Whether every name of the command written so is in the list as it stands.
+  bool runs = true;
+  for (const typed_word& typed : words) {
+    const bool wants = wants_stored_form(typed, reaction) && has_symbol(typed.word);
+    if (wants && told.insert(typed.word).second) wrong.push_back(&typed);
+    const std::string& written = wants ? typed.stored : typed.word;
+    if ((typed.kind == word_kind::react_name || typed.kind == word_kind::removed_name) &&
+        typed.word != "end" && chemicals.find(written) == nullptr) {
+      runs = false;
+    }
+    if (rewritten.size() <= kRewrittenBytes) {
+      if (!rewritten.empty()) rewritten += ' ';
+      rewritten += written;
+    }
+  }
+  if (wrong.empty()) return "";
+  std::string text = "the list writes ";
+  const std::size_t shown = std::min(wrong.size(), kStoredNamesShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += ", ";
+    text += shown_word(wrong[i]->word) + " as " + shown_word(wrong[i]->stored);
+  }
+  if (wrong.size() > shown) text += " and " + std::to_string(wrong.size() - shown) + " more";
+  text += " (symbols in alphabetical order)";
+  if (runs && rewritten.size() <= kRewrittenBytes) text += "; type: " + rewritten;
+  return hint(text);
+}
+
 std::string command_hint(const std::string& word) {
   if (command_for(word) != command::bad_choice) return "";
+  const std::string low = lowered(word);
   for (const std::string_view keyword : command_words()) {
-    if (one_edit_apart(word, keyword)) return hint("did you mean " + std::string(keyword) + "?");
+    if (one_edit_apart(low, keyword)) return hint("did you mean " + std::string(keyword) + "?");
   }
   return "";
 }
@@ -227,36 +348,64 @@ std::string command_in_place_hint(const std::string& word, const std::string& co
   return hint(shown_word(word) + " is a command; " + command_word + " wanted " + wanted + " here");
 }
 
-std::string count_hint(const std::string& count_word, const std::string& formula,
+std::string count_hint(const std::string& count_word, const typed_word& formula,
                        const Molvane::chemical_list& chemicals) {
+  const std::string quoted = "the count '" + shown_word(count_word) + "'";
   if (!reads_as_number(count_word)) {
-    return hint("the count '" + shown_word(count_word) + "' is not a number, so nothing was added");
+    if (formula.listed)
+      return hint(quoted + " is not a number, so 0 was added to " + entry_name(formula));
+    return hint(quoted + " is not a number, so " + entry_name(formula) + " was added with count 0" +
+                taking_back(formula));
   }
-  if (parse_count(count_word) >= 1) return "";
-  const std::string name = canonical_formula(formula);
+  // 1.5 and 3abc read as their first digits, a number past the largest count as the largest.
+  const std::int32_t count = parse_count(count_word);
+  if (!is_whole_number(count_word) || std::strtoll(count_word.c_str(), nullptr, 10) != count) {
+    return hint(quoted + " was read as " + std::to_string(count));
+  }
+  if (count >= 1) return "";
+  const std::string name = formula.stored.empty() ? formula.word : formula.stored;
   const auto entry = chemicals.find(name);
   if (entry == nullptr || chemicals.at(entry).count >= 1) return "";
-  return hint("the count '" + shown_word(count_word) + "' is below 1, so show does not list " +
-              shown_word(name));
+  return hint(quoted + " is below 1, so show does not list " + shown_word(name));
 }
 
 std::string dropped_hint(const std::vector<std::string>& first_few, std::size_t count) {
   if (count == 0) return "";
-  std::string text = "react dropped what it was not given:";
-  for (std::size_t i = 0; i < first_few.size(); ++i) {
-    text += (i == 0 ? " " : ", ") + shown_word(first_few[i]);
-  }
-  if (count > first_few.size())
-    text += " and " + std::to_string(count - first_few.size()) + " more";
-  return hint(text);
+  std::vector<std::string> shown;
+  for (const std::string& name : first_few) shown.push_back(shown_word(name));
+  return hint("react dropped what was not named among the chemicals to react: " +
+              names_and_more(shown, count));
+}
+
+std::string explain_hint() {
+  return hint("molvane --explain tells why each formation happened");
 }
 
 std::string shown_word(const std::string& word) {
-  if (word.size() <= kShownBytes) return word;
-  // Cut before a byte that begins a character, not inside one.
-  std::size_t cut = kShownBytes;
-  while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xc0) == 0x80) --cut;
-  return word.substr(0, cut) + "...";
+  std::string shown;
+  char escaped[16];
+  std::size_t i = 0;
+  while (i < word.size() && shown.size() < kShownBytes) {
+    const auto [code, length] = character_at(word, i);
+    if (length == 0) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(word[i]));
+      shown += escaped;
+      ++i;
+      continue;
+    }
+    if (code < 0x20 || code == 0x7f) {
+      shown += '^';
+      shown += static_cast<char>(code ^ 0x40);
+    } else if ((code >= 0x80 && code < 0xa0) || is_direction_control(code)) {
+      std::snprintf(escaped, sizeof escaped, "<U+%04X>", static_cast<unsigned>(code));
+      shown += escaped;
+    } else {
+      shown.append(word, i, length);
+    }
+    i += length;
+  }
+  if (i < word.size()) shown += "...";
+  return shown;
 }
 
 }  // namespace molvane

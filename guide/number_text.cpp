@@ -1,9 +1,12 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace molvane {
 
@@ -131,10 +134,54 @@ std::string shortest_digits(double x, int& power) {
   }
 }
 
+// The texts one function gave for the values it met last, by the values' bits: an explanation names
+// the same few values at every formation of a reaction, and working a text out afresh costs
+// thousands of instructions in printf and strtod.
+class remembered_texts {
+ public:
+  // The text of x, worked out by make when x is not remembered.
+  template <class Make>
+  const std::string& of(double x, Make make) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    entry& slot = entries_[(bits * 0x9e3779b97f4a7c15ULL) >> (64 - kSlotBits)];
+    if (slot.used && slot.bits == bits) return slot.text;
+    // Forgotten first, so that memory running out while the text is stored leaves no wrong one.
+    slot.used = false;
+    slot.text = make(x);
+    slot.bits = bits;
+    slot.used = true;
+    return slot.text;
+  }
+
+ private:
+  static constexpr unsigned kSlotBits = 6;
+  struct entry {
+    std::uint64_t bits = 0;
+    bool used = false;
+    std::string text;
+  };
+  std::array<entry, std::size_t{1} << kSlotBits> entries_;
+};
+
 // The texts the page's report gives for values that are not numbers.
 std::string not_finite_text(double x) {
   if (std::isnan(x)) return "nan";
   return x > 0 ? "inf" : "-inf";
+}
+
+// value_text and difference_text as worked out afresh.
+std::string work_out_value_text(double x) {
+  if (!std::isfinite(x)) return not_finite_text(x);
+  const double six = six_digits(x);
+  if (std::fabs(x) >= 1e21) return script_number(six);
+  const std::string fixed = (x < 0 ? "-" : "") + two_decimals(std::fabs(x));
+  return read_number(fixed) == six ? fixed : script_number(six);
+}
+
+std::string work_out_difference_text(double d) {
+  if (!std::isfinite(d)) return not_finite_text(d);
+  return script_number(six_digits(d));
 }
 
 }  // namespace
@@ -161,16 +208,13 @@ std::string script_number(double x) {
 }
 
 std::string value_text(double x) {
-  if (!std::isfinite(x)) return not_finite_text(x);
-  const double six = six_digits(x);
-  if (std::fabs(x) >= 1e21) return script_number(six);
-  const std::string fixed = (x < 0 ? "-" : "") + two_decimals(std::fabs(x));
-  return read_number(fixed) == six ? fixed : script_number(six);
+  static remembered_texts remembered;
+  return remembered.of(x, work_out_value_text);
 }
 
 std::string difference_text(double d) {
-  if (!std::isfinite(d)) return not_finite_text(d);
-  return script_number(six_digits(d));
+  static remembered_texts remembered;
+  return remembered.of(d, work_out_difference_text);
 }
 
 std::string grouped(long long n) {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "chemicals.h"
-#include "formula.h"
+#include "model_words.h"
 
 namespace molvane {
 
@@ -11,12 +11,39 @@ namespace {
 
 // Entries of the reaction's list, from the front, among which the named ones are looked for.
 constexpr std::size_t kNamedLookedAt = 200;
+// The longest react command the outcome writes out for the learner to type.
+constexpr std::size_t kFixBytes = 200;
 
 }  // namespace
 
+// Memory running out here costs the outcome its names, not the session.
+void reaction_story::word_read(word_kind kind, const std::string& word,
+                               const Molvane::chemical_list& main) {
+  if (kind == word_kind::command) {
+    absent_ = absent_names{};
+    absent_seen_.clear();
+    found_names_.clear();
+    found_names_cut_ = false;
+    return;
+  }
+  if (kind != word_kind::react_name || word == "end") return;
+  try {
+    if (main.find(word) != nullptr) {
+      if (found_names_.size() + word.size() + 1 > kFixBytes) found_names_cut_ = true;
+      if (!found_names_cut_) found_names_ += " " + word;
+    } else if (absent_seen_.insert(word).second) {
+      if (absent_.first.size() < kOutcomeNamesShown) absent_.first.push_back(word);
+      ++absent_.count;
+    }
+  } catch (const std::bad_alloc&) {
+    absent_.first.clear();
+    found_names_cut_ = true;
+  }
+}
+
 void reaction_story::started(const std::string& target) {
   target_ = target;
-  stored_target_ = canonical_formula(target);
+  stored_target_ = list_form(target);
   if (stored_target_ == target_) stored_target_.clear();
   formations_ = 0;
   stored_target_formed_at_ = 0;
@@ -69,9 +96,13 @@ outcome_texts reaction_story::told() const {
   texts.outcome = outcome_text(target_, reached_, formations_);
   if (!reached_) {
     if (stored_target_formed_at_ > 0) {
-      texts.stored_target = stored_target_text(target_, stored_target_, stored_target_formed_at_);
+      if (!found_names_cut_ && !found_names_.empty()) {
+        texts.fix = "react " + stored_target_ + found_names_ + " end";
+      }
+      texts.stored_target =
+          stored_target_text(target_, stored_target_, stored_target_formed_at_, texts.fix);
     }
-    texts.back = back_text(first_named_, records_);
+    texts.back = back_text(first_named_, records_, absent_);
   }
   texts.dropped = dropped_text(first_dropped_, dropped_count_);
   return texts;

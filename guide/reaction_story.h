@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "console.h"
 #include "explanation.h"
 #include "simulator.h"
 
@@ -15,8 +17,10 @@ namespace molvane {
 struct outcome_texts {
   // The target reached after so many formations, listed already, or missed.
   std::string outcome;
-  // A missed target not written as stored: the formation that formed its stored form.
+  // A missed target the list writes otherwise: when that form formed, and the command to type.
   std::string stored_target;
+  // That command alone ("react ClNa Na Cl end"), or empty.
+  std::string fix;
   // A missed target: the chemicals the list holds again.
   std::string back;
   // The chemicals the list dropped, or that it dropped none.
@@ -25,7 +29,9 @@ struct outcome_texts {
 
 class reaction_story {
  public:
-  // A reaction towards target starts.
+  // Keeps a react's names: which the main list did not hold, and the command written again.
+  void word_read(word_kind kind, const std::string& word, const Molvane::chemical_list& main);
+  // A reaction towards target starts, its words read.
   void started(const std::string& target);
   // Keeps the first chemicals named, which the list holds again if the target is missed.
   void list_built(const Molvane::chemical_list& working);
@@ -37,11 +43,14 @@ class reaction_story {
   bool forms_target(const formation& step) const { return step.product.name == target_; }
 
   const std::string& target() const { return target_; }
-  // The target's stored form when it differs from the target as written; empty otherwise.
+  // The target as the list writes it when that differs from the target as written; else empty.
   const std::string& stored_target() const { return stored_target_; }
   long long formations() const { return formations_; }
-  // The formation that first formed the stored form of a target not written as stored; 0 if none.
+  // The formation that first formed the list's form of a target written otherwise; 0 if none.
   long long stored_target_formed_at() const { return stored_target_formed_at_; }
+  // The first chemicals the reaction dropped, and how many it dropped in all.
+  const std::vector<std::string>& first_dropped() const { return first_dropped_; }
+  std::size_t dropped_count() const { return dropped_count_; }
   // The outcome of the reaction that ended, in words.
   outcome_texts told() const;
 
@@ -55,6 +64,12 @@ class reaction_story {
   std::size_t records_ = 0;
   std::vector<std::string> first_dropped_;
   std::size_t dropped_count_ = 0;
+  // The react's names the main list did not hold, each once.
+  absent_names absent_;
+  std::unordered_set<std::string> absent_seen_;
+  // The names the main list held, as typed, while they fit in a command a learner can read.
+  std::string found_names_;
+  bool found_names_cut_ = false;
 };
 
 }  // namespace molvane

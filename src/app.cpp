@@ -7,6 +7,7 @@
 
 #include "build_info.h"
 #include "console.h"
+#include "typed_text.h"
 
 namespace molvane {
 
@@ -74,7 +75,7 @@ void write_banner() {
 }
 
 constexpr const char* kUsage[] = {
-    "Usage: molvane [-noprompt] [--explain] [--help] [--version]",
+    "Usage: molvane [-noprompt] [--explain] [--session FILE] [--help] [--version]",
     "Simulate simple chemical bonding: enter chemicals as formulas with a quantity, list and",
     "remove them, and react them towards a target chemical; every step is traced.",
     "",
@@ -84,6 +85,11 @@ constexpr const char* kUsage[] = {
     "  -noprompt   do not write the \"molvane> \" prompt (for sessions piped in)",
     "  --explain   explain each reaction on standard error: every formation with the",
     "              electronegativities, their difference d and its band, then the outcome",
+    "  --session FILE",
+    "              type FILE's lines into the session first, then go on with standard",
+    "              input; a line that begins with # is a note, shown on standard error",
+    "              and never typed, and one that begins with #? waits for Enter at a",
+    "              terminal",
     "  --help      show this help and exit",
     "  --version   show the version and exit",
     "",
@@ -156,6 +162,12 @@ command_line parse_command_line(int argc, const char* const* argv) {
       continue;
     } else if (argument == "--explain") {
       parsed.explain = true;
+    } else if (argument == "--session") {
+      if (i + 1 < argc) {
+        parsed.session_files.emplace_back(argv[++i]);
+      } else {
+        parsed.session_file_missing = true;
+      }
     } else if (argument == "--help" || argument == "--version") {
       if (parsed.wanted == command_line::request::session) {
         parsed.wanted =
@@ -182,7 +194,8 @@ int run_program(int argc, char** argv, const front_end& front) {
       break;
   }
   for (const std::string& argument : parsed.ignored) {
-    err_line("molvane: warning: ignoring argument '" + argument + "' (see molvane --help)");
+    err_line("molvane: warning: ignoring argument '", escaped_for_terminal(argument),
+             "' (see molvane --help)");
   }
   Molvane simulator;
   simulator.observer = front.observer;

@@ -41,6 +41,10 @@ struct command_line {
   bool noprompt = false;
   // --explain anywhere: each reaction is explained on standard error.
   bool explain = false;
+  // The argument after each --session: a file whose lines a front end types in first.
+  std::vector<std::string> session_files;
+  // --session stood last, with no file after it.
+  bool session_file_missing = false;
   // The arguments a session ignores, in order; each is warned about.
   std::vector<std::string> ignored;
 };

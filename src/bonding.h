@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "chemicals.h"
 
@@ -20,7 +21,7 @@ struct bonding_rule {
   // What the pass is called, for a front end.
   const char* name;
   // Line printed when the pass starts.
-  const char* opening_line;
+  std::string_view opening_line;
   // Whether the pair with these electronegativities bonds under this pass.
   bool (*accepts)(double x1, double x2);
   // The band of differences d = |x1 - x2| it takes apart from equal values, both bounds strict:

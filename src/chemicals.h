@@ -34,8 +34,8 @@ struct Molvane::chemical {
   std::int32_t id;
 };
 
-// A hash of a chemical name, for the list's name table and the passes' memory. It is keyed by the
-// run's seed, so that no set of names can be chosen to collide.
+// A hash of a chemical name or an atomic symbol, for the name tables and the passes' memory. It is
+// keyed by the run's seed, so that no set of names can be chosen to collide.
 inline std::uint32_t name_hash(std::string_view name) {
   // Each step multiplies by the mixed state or a constant, never by the length or a word alone,
   // which a name could make small.

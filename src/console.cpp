@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+
+#include "descriptors.h"
 
 namespace molvane {
 
@@ -53,9 +56,12 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Ends the run: the message goes to stderr in one write, nothing else runs, status 1. Allocates
+// stderr's own buffer, while stderr's lines are buffered apart from stdout's; null otherwise.
+fd_output_buffer* buffered_stderr = nullptr;
+
+// Writes "molvane: ", the message and the error's text, if any, to stderr in one write. Allocates
 // nothing, so it also serves when memory has run out.
-[[noreturn]] void die(std::string_view message, int error) {
+void say(std::string_view message, int error) {
   const std::string_view parts[] = {"molvane: ", message, error != 0 ? ": " : "",
                                     error != 0 ? std::strerror(error) : ""};
   char line[512];
@@ -67,7 +73,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
   }
   line[size++] = '\n';
   write_all(STDERR_FILENO, line, size);
-  // Buffers are not flushed again on the way out: stdout is what failed, or has been flushed.
+}
+
+// Ends the run: stderr's buffered lines and then the message go to stderr, nothing else runs,
+// status 1.
+[[noreturn]] void die(std::string_view message, int error) {
+  if (buffered_stderr != nullptr) buffered_stderr->pubsync();
+  say(message, error);
+  // stdout is not flushed again on the way out: it is what failed, or has been flushed.
   std::_Exit(1);
 }
 
@@ -99,6 +112,16 @@ bool flush_each_line = false;
 // end's input_buffer.
 input_buffer* word_source = nullptr;
 
+// How stderr's lines are written.
+enum class err_path {
+  each_line,    // at once, after stdout's pending output: a terminal, or a front end's buffer
+  with_stdout,  // into stdout's buffer, the two leading to the same file
+  buffered,     // into stderr's own buffer, handed on in blocks
+};
+err_path err_lines = err_path::each_line;
+// Why a stderr line written at once was lost (an errno value), or 0.
+int lost_err_line = 0;
+
 // Puts text into stdout's buffer; a write that fails on the way ends the run. Straight to the
 // buffer: a line is the hot path of a long reaction, and the stream's sentry would only repeat
 // the check made here.
@@ -107,18 +130,30 @@ void put_output(std::string_view text) {
   if (std::cout.rdbuf()->sputn(text.data(), size) != size) die_on_write_error();
 }
 
-// The signals that end a run, whose handler first hands on every whole line of stdout's buffer.
+// The signals that end a run, whose handler first hands on every whole line of the buffers.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// stdout's buffer while the handler is in place, for the handler to write.
-std::atomic<fd_output_buffer*> signalled_stdout{nullptr};
+// How long a handler ending the run waits for readers to take the lines still pending.
+constexpr long kLastLinesWaitNs = 250'000'000;
+// The buffers whose whole lines a handler writes before the run ends: stdout's and stderr's, each
+// while it is buffered to something other than a terminal.
+std::atomic<fd_output_buffer*> signalled_buffers[2];
 
 extern "C" void write_lines_and_end(int signal) {
   // A reader gone meanwhile must not turn this signal's status into SIGPIPE's.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);
-  fd_output_buffer* const out = signalled_stdout.load();
-  if (out != nullptr) out->write_pending_lines();
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_nsec += kLastLinesWaitNs;
+  if (deadline.tv_nsec >= 1'000'000'000) {
+    deadline.tv_nsec -= 1'000'000'000;
+    ++deadline.tv_sec;
+  }
+  for (std::atomic<fd_output_buffer*>& signalled : signalled_buffers) {
+    fd_output_buffer* const buffer = signalled.load();
+    if (buffer != nullptr) buffer->write_pending_lines(deadline);
+  }
   // The default action is back in place: raised and let through, the signal ends the run as it
   // asked, status 128+n, even where it came in during a wait that had it blocked.
   std::raise(signal);
@@ -139,12 +174,15 @@ sigset_t ending_signals() {
 struct sigaction replaced_actions[std::size(kEndingSignals)];
 bool replaced[std::size(kEndingSignals)];
 
-// Puts the handler in place for the ending signals, to write out's whole lines first, unless fd is
-// a terminal (which gets each line at once). A signal the caller ignores stays ignored.
-void hand_lines_on_at_signals(fd_output_buffer* out, int fd) {
-  if (isatty(fd) == 1) return;
-  out->let_signals_end_waits();
-  signalled_stdout.store(out);
+// Puts the handler in place for the ending signals, to write the buffers' whole lines first (null
+// ones are passed over; with none, nothing changes). A signal the caller ignores stays ignored.
+void hand_lines_on_at_signals(fd_output_buffer* out, fd_output_buffer* errors) {
+  if (out == nullptr && errors == nullptr) return;
+  fd_output_buffer* const buffers[] = {out, errors};
+  for (std::size_t i = 0; i < std::size(buffers); ++i) {
+    if (buffers[i] != nullptr) buffers[i]->let_signals_end_waits();
+    signalled_buffers[i].store(buffers[i]);
+  }
   struct sigaction action = {};
   action.sa_handler = write_lines_and_end;
   // One handler at a time writes; its own signal, raised again, ends the run as it returns.
@@ -165,7 +203,7 @@ void restore_signal_actions() {
     if (replaced[i]) sigaction(kEndingSignals[i], &replaced_actions[i], nullptr);
     replaced[i] = false;
   }
-  signalled_stdout.store(nullptr);
+  for (std::atomic<fd_output_buffer*>& signalled : signalled_buffers) signalled.store(nullptr);
 }
 
 bool is_blank(int c) {
@@ -218,18 +256,25 @@ void release_held_prompt() {
   held_prompt.clear();
 }
 
+void flush_stdout() {
+  // Straight to the buffer: the stream's flush would add a sentry to every stderr line.
+  if (std::cout.rdbuf()->pubsync() != 0 || std::cout.bad()) die_on_write_error();
+}
+
 }  // namespace
 
 // A person at a terminal sees every line and prompt at once. Otherwise output is buffered and
 // handed on before a read of stdin that has to wait (no bytes left in its buffer), before a stderr
-// line when some is pending, and at exit, so a reader never waits for output already produced.
+// line at a terminal when some is pending, and at exit, so a reader never waits for output
+// already produced. Buffered stderr lines are handed on at the same waits and at exit.
 void end_line() {
-  if (flush_each_line) flush_output();
+  if (flush_each_line) flush_stdout();
 }
 
 void flush_output() {
-  // Straight to the buffer: the stream's flush would add a sentry to every stderr line.
-  if (std::cout.rdbuf()->pubsync() != 0 || std::cout.bad()) die_on_write_error();
+  flush_stdout();
+  // A failure is kept for the exit status; the run goes on.
+  if (buffered_stderr != nullptr) buffered_stderr->pubsync();
 }
 
 void end_out_of_memory() {
@@ -258,7 +303,8 @@ char* output_room(std::size_t n) {
 void line_written(char* end) {
   in_place_stdout->commit(end);
   in_place_stdout->line_ended();
-  end_line();
+  // end_line's policy, without a call: this is every line's way out.
+  if (flush_each_line) flush_stdout();
 }
 
 std::string& line_buffer() {
@@ -290,19 +336,34 @@ void out_prompt(std::string_view text) {
 
 namespace detail {
 
-std::streambuf& begin_err_line() {
+bool err_lines_with_stdout() {
+  return err_lines == err_path::with_stdout;
+}
+
+std::streambuf& begin_err_line(std::size_t most) {
   release_held_prompt();
+  if (err_lines == err_path::buffered) {
+    // With room made for the whole line first, the buffer holds whole lines only (a failure to
+    // make it is kept in the buffer); a line longer than the buffer goes in parts.
+    if (most <= buffered_stderr->capacity()) buffered_stderr->room(most);
+    return *buffered_stderr;
+  }
   // stdout is asked to hand on only what it holds; a plain buffer cannot tell.
   const bool nothing_pending = in_place_stdout != nullptr && std::cout.rdbuf() == in_place_stdout &&
                                !in_place_stdout->pending();
-  if (!nothing_pending) flush_output();
+  if (!nothing_pending) flush_stdout();
   return *std::cerr.rdbuf();
 }
 
 void end_err_line(std::streambuf& errors) {
-  // The line goes out in one write; a failed write of stderr is not reported.
   errors.sputc('\n');
-  errors.pubsync();
+  if (err_lines == err_path::buffered) {
+    buffered_stderr->line_ended();
+    return;
+  }
+  // The line goes out in one write.
+  errno = 0;
+  if (errors.pubsync() != 0 && lost_err_line == 0) lost_err_line = errno != 0 ? errno : EIO;
 }
 
 }  // namespace detail
@@ -317,6 +378,10 @@ void watch_words(word_watcher* watcher) {
 
 void hold_prompts(bool held) {
   prompts_held = held;
+}
+
+bool holding_prompts() {
+  return prompts_held;
 }
 
 std::string take_held_prompt() {
@@ -344,27 +409,46 @@ int peek_char() {
 
 namespace {
 
-// Where the whole lines of [data + from, data + to) that go out in one write end: at most PIPE_BUF
-// bytes, which a pipe takes whole or not at all, unless the first line is longer.
-std::size_t end_of_lines(const char* data, std::size_t from, std::size_t to) {
-  const std::size_t most = std::min(to, from + PIPE_BUF);
-  for (std::size_t at = most; at > from; --at) {
+// The end of the last whole line of [data + from, data + to), or from when there is none.
+std::size_t last_line_end(const char* data, std::size_t from, std::size_t to) {
+  for (std::size_t at = to; at > from; --at) {
     if (data[at - 1] == '\n') return at;
   }
-  const void* newline = std::memchr(data + most, '\n', to - most);
+  return from;
+}
+
+// The end of the line that begins at data + from and ends before to.
+std::size_t line_end(const char* data, std::size_t from, std::size_t to) {
+  const void* newline = std::memchr(data + from, '\n', to - from);
   return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) + 1
                             : to;
 }
 
-// Milliseconds since start.
-long elapsed_ms(const timespec& start) {
+// Nanoseconds from now until the deadline; 0 once it has passed.
+long long nanoseconds_until(const timespec& deadline) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+  const long long left =
+      (deadline.tv_sec - now.tv_sec) * 1'000'000'000LL + (deadline.tv_nsec - now.tv_nsec);
+  return left > 0 ? left : 0;
 }
 
-// How long a handler ending the run waits for a reader to take the lines still pending.
-constexpr long kLastLinesWaitMs = 250;
+// Waits until fd has room (fd < 0: for the time alone; a negative time: for as long as it takes),
+// with the signal mask set to mask (null: as it is) for the wait only: the ending signals come in
+// here and nowhere else. One that comes as the mask opens ends the run in its handler there.
+void wait_with_mask(int fd, long long nanoseconds, const sigset_t* mask) {
+  sigset_t saved;
+  if (mask != nullptr) pthread_sigmask(SIG_SETMASK, mask, &saved);
+  pollfd writable{fd, POLLOUT, 0};
+  const int ms = nanoseconds < 0 ? -1 : static_cast<int>((nanoseconds + 999'999) / 1'000'000);
+  ::poll(&writable, fd >= 0 ? 1 : 0, ms);
+  if (mask != nullptr) pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// How long a line too long for the room a reader has left waits between looks at the reader:
+// doubled from the first up to the last.
+constexpr long long kFirstLookNs = 1'000'000;
+constexpr long long kLastLookNs = 16'000'000;
 
 }  // namespace
 
@@ -375,96 +459,154 @@ fd_output_buffer::fd_output_buffer(int fd, std::size_t capacity)
 
 fd_output_buffer::~fd_output_buffer() {
   drain();
-  if (nonblocking_fd_ >= 0) ::close(nonblocking_fd_);
 }
 
 void fd_output_buffer::let_signals_end_waits() {
+  signals_let_in_ = true;
+  // A file or a device takes the bytes without waiting for anyone; a pipe or a socket waits for
+  // its reader, and is written without waiting, as far as the room it has. Nothing is opened
+  // again, so that this works whoever runs the program and without /proc.
   struct stat status;
   if (::fstat(fd_, &status) != 0) return;
-  socket_ = S_ISSOCK(status.st_mode);
-  // A file or a device takes the bytes without waiting for anyone. A pipe is opened again, so
-  // that this descriptor, and no one else's, is non-blocking; without /proc, writes to it block
-  // as before, ending signals held.
-  if (!S_ISFIFO(status.st_mode)) return;
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
-  nonblocking_fd_ = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
-  pipe_capacity_ = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+  if (S_ISFIFO(status.st_mode)) {
+    sink_ = sink::pipe;
+    const int size = ::fcntl(fd_, F_GETPIPE_SZ);
+    sink_capacity_ = size > 0 ? static_cast<std::size_t>(size) : PIPE_BUF;
+  } else if (S_ISSOCK(status.st_mode)) {
+    sink_ = sink::socket;
+    int size = 0;
+    socklen_t length = sizeof size;
+    // The send buffer counts each piece's overhead too: half of it is surely data.
+    sink_capacity_ = ::getsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &size, &length) == 0 && size > 0
+                         ? static_cast<std::size_t>(size) / 2
+                         : PIPE_BUF;
+  }
 }
 
-// A pipe whose reader stops must hold whole lines, for a handler to end on one: unless it is empty
-// and takes them all, it gets pieces of at most PIPE_BUF bytes, which it takes whole or not at all.
-std::size_t fd_output_buffer::piece_end(const char* data, std::size_t from, std::size_t to,
-                                        std::size_t complete) const {
-  if (nonblocking_fd_ < 0) return to;
+bool fd_output_buffer::sink_empty() const {
   int queued = 0;
-  if (to - from <= pipe_capacity_ && ::ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0) return to;
-  return from < complete ? end_of_lines(data, from, complete) : std::min(to, from + PIPE_BUF);
+  if (sink_ == sink::pipe) return ::ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0;
+  return ::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued == 0;
 }
 
-ssize_t fd_output_buffer::write_now(const char* data, std::size_t size) const {
-  if (nonblocking_fd_ >= 0) return ::write(nonblocking_fd_, data, size);
-  if (socket_) return ::send(fd_, data, size, MSG_DONTWAIT);
+// A reader that stops must be left holding whole lines. A pipe or a socket whose reader has taken
+// everything takes its capacity in one write; one that holds bytes still takes PIPE_BUF bytes
+// whole or not at all. So the pieces are whole lines that fit, and a longer line waits until the
+// reader has taken everything; a line longer than the pipe can hold grows it, where it may.
+std::size_t fd_output_buffer::piece_end(const char* data, std::size_t from, std::size_t to,
+                                        std::size_t complete) {
+  if (!signals_let_in_ || sink_ == sink::file) return to;
+  const bool empty = sink_empty();
+  const std::size_t room = empty ? sink_capacity_ : PIPE_BUF;
+  if (to - from <= room) return to;
+  const std::size_t lines = last_line_end(data, from, std::min(complete, from + room));
+  if (lines > from) return lines;
+  // No whole line is left (a prompt, or the rest of a line longer than the pipe can hold).
+  if (from >= complete) return from + room;
+  if (!empty) return from;
+  const std::size_t line = line_end(data, from, complete) - from;
+  if (line > sink_capacity_ && sink_ == sink::pipe) {
+    const int grown =
+        ::fcntl(fd_, F_SETPIPE_SZ, static_cast<int>(std::min<std::size_t>(line, INT_MAX)));
+    if (grown > 0) sink_capacity_ = static_cast<std::size_t>(grown);
+  }
+  return from + std::min(line, sink_capacity_);
+}
+
+ssize_t fd_output_buffer::write_now(const char* data, std::size_t size) {
+  if (sink_ == sink::socket) return ::send(fd_, data, size, MSG_DONTWAIT);
+  if (sink_ != sink::pipe) return ::write(fd_, data, size);
+  if (nowait_writes_) {
+#ifdef RWF_NOWAIT
+    iovec piece{const_cast<char*>(data), size};
+    const ssize_t written = ::pwritev2(fd_, &piece, 1, -1, RWF_NOWAIT);
+    if (written >= 0 || (errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS)) return written;
+#endif
+    nowait_writes_ = false;
+  }
+  // The pieces fit where there is room, this program being the pipe's one writer: PIPE_BUF bytes
+  // once it has any, more only once it is empty.
+  pollfd writable{fd_, POLLOUT, 0};
+  if (size <= PIPE_BUF && ::poll(&writable, 1, 0) == 0) {
+    errno = EAGAIN;
+    return -1;
+  }
   return ::write(fd_, data, size);
 }
 
-void fd_output_buffer::write_pending_lines() {
+void fd_output_buffer::write_pending_lines(const timespec& deadline) {
+  if (error_ != 0) return;
   const char* const data = span_.load();
   std::size_t from = written_.load();
   const std::size_t to = complete_.load();
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  long long look = kFirstLookNs;
   while (from < to) {
-    const ssize_t taken = write_now(data + from, piece_end(data, from, to, to) - from);
-    if (taken > 0) {
-      from += static_cast<std::size_t>(taken);
-      written_.store(from);
-      continue;
+    const std::size_t end = piece_end(data, from, to, to);
+    if (end > from) {
+      const ssize_t taken = write_now(data + from, end - from);
+      if (taken > 0) {
+        from += static_cast<std::size_t>(taken);
+        written_.store(from);
+        continue;
+      }
+      if (taken < 0 && errno == EINTR) continue;
+      if (taken == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return;
     }
-    if (taken < 0 && errno == EINTR) continue;
-    const long left = kLastLinesWaitMs - elapsed_ms(start);
-    if (taken == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
-    pollfd writable{fd_, POLLOUT, 0};
-    ::poll(&writable, 1, static_cast<int>(left));
+    const long long left = nanoseconds_until(deadline);
+    if (left == 0) return;
+    // Room for the piece, or for a long line the reader taking everything, looked at now and then.
+    wait_with_mask(end > from ? fd_ : -1, end > from ? left : std::min(left, look), nullptr);
+    look = std::min(2 * look, kLastLookNs);
   }
 }
 
 bool fd_output_buffer::hand_on(const char* data, std::size_t size, std::size_t complete) {
-  if (signalled_stdout.load() != this) return write_all(fd_, data, size);
-  // The ending signals come in only while a write waits for the descriptor, so a handler knows
-  // exactly what it has taken.
-  sigset_t ending = ending_signals();
+  if (error_ != 0) {
+    errno = error_;
+    return false;
+  }
+  if (!signals_let_in_) {
+    if (write_all(fd_, data, size)) return true;
+    error_ = errno;
+    return false;
+  }
+  // The ending signals come in only while a write waits for the reader, so a handler knows
+  // exactly what the descriptor has taken.
+  const sigset_t ending = ending_signals();
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &ending, &before);
   span_.store(data);
   written_.store(0);
   complete_.store(complete);
   std::size_t taken = 0;
-  bool written = true;
+  long long look = kFirstLookNs;
   while (taken < size) {
-    const ssize_t now = write_now(data + taken, piece_end(data, taken, size, complete) - taken);
+    const std::size_t end = piece_end(data, taken, size, complete);
+    if (end == taken) {
+      // A line longer than the room left waits for the reader to take everything.
+      wait_with_mask(-1, look, &before);
+      look = std::min(2 * look, kLastLookNs);
+      continue;
+    }
+    const ssize_t now = write_now(data + taken, end - taken);
     if (now >= 0) {
       taken += static_cast<std::size_t>(now);
       written_.store(taken);
+      look = kFirstLookNs;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // A signal that comes in here, or just before the wait, ends the run in its handler.
-      pollfd writable{fd_, POLLOUT, 0};
-      pthread_sigmask(SIG_SETMASK, &before, nullptr);
-      ::poll(&writable, 1, -1);
-      pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+      wait_with_mask(fd_, -1, &before);
     } else if (errno != EINTR) {
-      written = false;
+      error_ = errno;
       break;
     }
   }
-  const int error = errno;
   complete_.store(0);
   written_.store(0);
   span_.store(buffer_.data());
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  errno = error;
-  return written;
+  if (error_ == 0) return true;
+  errno = error_;
+  return false;
 }
 
 bool fd_output_buffer::drain() {
@@ -561,23 +703,40 @@ console_session::console_session(std::streambuf* input, std::streambuf* output,
       // before its line, and only when something is pending.
       saved_in_tie_(std::cin.tie(nullptr)),
       saved_err_tie_(std::cerr.tie(nullptr)) {
+  claim_standard_descriptors();
   word_source = input == nullptr ? &in_ : dynamic_cast<input_buffer*>(input);
+  fd_output_buffer* buffered_stdout = nullptr;
   if (output == nullptr) {
     in_place_stdout = &out_;
     flush_each_line = isatty(STDOUT_FILENO) == 1;
-    hand_lines_on_at_signals(&out_, STDOUT_FILENO);
+    if (!flush_each_line) buffered_stdout = &out_;
   } else {
     // A front end's output_buffer sees each line end; a plain buffer only through a flush.
     in_place_stdout = dynamic_cast<output_buffer*>(output);
     flush_each_line = in_place_stdout == nullptr;
   }
+  // A person at a terminal sees each stderr line at once; elsewhere, when stdout is ours too, its
+  // lines go out in blocks, and where both lead to one file, in one buffer that keeps their order.
+  err_lines = err_path::each_line;
+  if (output == nullptr && errors == nullptr && isatty(STDERR_FILENO) != 1) {
+    if (same_file(STDOUT_FILENO, STDERR_FILENO)) {
+      err_lines = err_path::with_stdout;
+    } else {
+      err_lines = err_path::buffered;
+      buffered_stderr = &err_;
+    }
+  }
+  hand_lines_on_at_signals(buffered_stdout, buffered_stderr);
 }
 
 console_session::~console_session() {
-  if (in_place_stdout == &out_) restore_signal_actions();
+  restore_signal_actions();
   in_place_stdout = nullptr;
   word_source = nullptr;
   flush_each_line = false;
+  err_lines = err_path::each_line;
+  buffered_stderr = nullptr;
+  lost_err_line = 0;
   std::cin.tie(saved_in_tie_);
   std::cerr.tie(saved_err_tie_);
   std::cout.rdbuf(saved_out_);
@@ -588,7 +747,10 @@ console_session::~console_session() {
 int console_session::finish() {
   release_held_prompt();
   flush_output();
-  return 0;
+  const int lost = lost_err_line != 0 ? lost_err_line : err_.error();
+  if (lost == 0) return 0;
+  say("cannot write standard error", lost);
+  return 1;
 }
 
 }  // namespace molvane

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <iosfwd>
 #include <streambuf>
 #include <string>
@@ -21,12 +23,15 @@ template <class... Parts>
 void out_line(const Parts&... parts);
 // Writes a prompt (no newline); it is visible before the program waits for input.
 void out_prompt(std::string_view text);
-// Writes one line to stderr in one write, after everything already written to stdout.
+// Writes one line to stderr. At a terminal it goes in one write, after everything already written
+// to stdout; elsewhere through a buffer, stdout's own when both lead to the same file, so that
+// their lines keep the order a terminal shows. A line stderr cannot take makes the exit status 1.
 template <class... Parts>
 void err_line(const Parts&... parts);
 // Applies the flush policy after a line has been written to stdout.
 void end_line();
-// Hands everything written so far to stdout; a failed write ends the run with status 1.
+// Hands everything written so far to stdout, and then stderr's buffered lines; a failed write of
+// stdout ends the run with status 1.
 void flush_output();
 // Hands every finished line on, then ends the run: "molvane: out of memory" on stderr, status 1.
 [[noreturn]] void end_out_of_memory();
@@ -62,6 +67,8 @@ void watch_words(word_watcher* watcher);
 // With a line editor that shows the prompt itself: out_prompt keeps the prompt back for the editor
 // to take, and writes it as before when other output comes first, so the screen stays the same.
 void hold_prompts(bool held);
+// Whether prompts are held back.
+bool holding_prompts();
 // The prompt kept back since the last read (empty if none), handed over once.
 std::string take_held_prompt();
 // The next character of stdin without taking it, or EOF; a stream that cannot be read ends the
@@ -89,7 +96,8 @@ class output_buffer : public std::streambuf {
   virtual char* make_room(std::size_t n) = 0;
 };
 
-// stdout's bytes to a descriptor in large blocks; a failed write leaves errno set for the console.
+// stdout's or stderr's bytes to a descriptor in large blocks; a failed write leaves errno set for
+// the console, and nothing more is written after it.
 class fd_output_buffer final : public output_buffer {
  public:
   fd_output_buffer(int fd, std::size_t capacity);
@@ -98,10 +106,14 @@ class fd_output_buffer final : public output_buffer {
   void line_ended() override {
     complete_.store(static_cast<std::size_t>(pptr() - pbase()), std::memory_order_release);
   }
-  // From now on, writes that wait for a stalled reader let the ending signals in.
+  // From now on, a write that has to wait for a stalled reader lets the ending signals in, and a
+  // pipe or a socket is handed whole lines that it takes without waiting.
   void let_signals_end_waits();
-  // Writes the whole lines not yet handed on, waiting a moment at most; async-signal-safe.
-  void write_pending_lines();
+  // Writes the whole lines not yet handed on, waiting for the reader until the deadline
+  // (CLOCK_MONOTONIC) at most; async-signal-safe.
+  void write_pending_lines(const timespec& deadline);
+  // Why a write failed (an errno value), or 0.
+  int error() const { return error_; }
 
  protected:
   char* make_room(std::size_t n) override;
@@ -110,15 +122,22 @@ class fd_output_buffer final : public output_buffer {
   int sync() override;
 
  private:
+  // What the descriptor leads to, for writes that must not wait.
+  enum class sink { file, pipe, socket };
+
   // Writes the buffered bytes; false if the descriptor refused them.
   bool drain();
   // Writes [data, data + size), whole lines up to complete; false if the descriptor refused them.
   bool hand_on(const char* data, std::size_t size, std::size_t complete);
-  // Where the next write of [data + from, data + to) ends; whole lines up to complete.
-  std::size_t piece_end(const char* data, std::size_t from, std::size_t to,
-                        std::size_t complete) const;
-  // Writes what the descriptor takes now: a count, or -1 with errno set (EAGAIN when full).
-  ssize_t write_now(const char* data, std::size_t size) const;
+  // Where the next write of [data + from, data + to) ends, whole lines up to complete, for the
+  // descriptor to take it whole without waiting; from when it must wait for the reader to take
+  // everything first.
+  std::size_t piece_end(const char* data, std::size_t from, std::size_t to, std::size_t complete);
+  // Whether the reader of a pipe or a socket has taken every byte handed on.
+  bool sink_empty() const;
+  // Writes what the descriptor takes now without waiting: a count, or -1 with errno set (EAGAIN
+  // when it has no room).
+  ssize_t write_now(const char* data, std::size_t size);
 
   int fd_;
   std::vector<char> buffer_;
@@ -128,12 +147,15 @@ class fd_output_buffer final : public output_buffer {
   std::atomic<std::size_t> written_{0};
   // Where the last whole line among them ends.
   std::atomic<std::size_t> complete_{0};
-  // stdout's pipe opened again, non-blocking, once signals are let in; -1 otherwise.
-  int nonblocking_fd_ = -1;
-  // The pipe's size in bytes.
-  std::size_t pipe_capacity_ = 0;
-  // stdout is a socket, written with MSG_DONTWAIT once signals are let in.
-  bool socket_ = false;
+  // Whether the ending signals may come in while a write waits.
+  bool signals_let_in_ = false;
+  sink sink_ = sink::file;
+  // The bytes a pipe or a socket whose reader has taken everything surely takes in one write.
+  std::size_t sink_capacity_ = 0;
+  // A pipe written with RWF_NOWAIT; where the kernel lacks it, room is looked for before a write.
+  bool nowait_writes_ = true;
+  // Why a write failed (an errno value), or 0.
+  int error_ = 0;
 };
 
 // stdin's buffer, whose buffered bytes a word can be taken from in one piece.
@@ -180,17 +202,20 @@ class line_input : public input_buffer {
 
 // The standard streams of a real run, for as long as it lives: stdout and stderr through
 // fd_output_buffer, stdin through fd_input_buffer (or other buffers given to it). stdout is handed
-// on line by line when it is a terminal, or a front end's buffer that is no output_buffer.
+// on line by line when it is a terminal, or a front end's buffer that is no output_buffer. stderr
+// is written a line at a time when it is a terminal or a front end's buffer, and otherwise
+// buffered: in stdout's buffer when both lead to the same file, else in its own.
 class console_session {
  public:
   // Installs buffers under std::cin, std::cout and std::cerr: the ones given, or else our own on
-  // the standard descriptors.
+  // the standard descriptors, a closed one taken as /dev/null (stdout as refusing writes).
   explicit console_session(std::streambuf* input = nullptr, std::streambuf* output = nullptr,
                            std::streambuf* errors = nullptr);
   ~console_session();
   console_session(const console_session&) = delete;
   console_session& operator=(const console_session&) = delete;
-  // Hands the last output on; returns the exit status (a failed write does not return).
+  // Hands the last output on; returns the exit status: 1 when a line of stderr was lost (said on
+  // stderr, where it still takes it), else 0 (a failed write of stdout does not return).
   int finish();
 
  private:
@@ -210,6 +235,17 @@ namespace detail {
 inline std::string_view piece(std::string_view text) {
   return text;
 }
+// A string literal's text, whose length is known when compiled, so writing it needs no call.
+template <std::size_t N>
+struct literal_text {
+  const char* text;
+  operator std::string_view() const { return {text, N}; }
+};
+// A character array is a literal: its text is all but its closing NUL.
+template <std::size_t N>
+literal_text<N - 1> piece(const char (&text)[N]) {
+  return {text};
+}
 inline char piece(char c) {
   return c;
 }
@@ -225,6 +261,10 @@ inline std::size_t bound(std::string_view text) {
 inline std::size_t bound(char) {
   return 1;
 }
+template <std::size_t N>
+std::size_t bound(literal_text<N>) {
+  return N;
+}
 template <class T>
 requires std::is_arithmetic_v<T> std::size_t bound(T) {
   return 32;
@@ -233,11 +273,35 @@ requires std::is_arithmetic_v<T> std::size_t bound(T) {
 // Writes a double as the stream would into out, which has room for 32 bytes; returns its length.
 std::size_t format_double(char* out, double value);
 
-// Writes a piece at at and moves at past it.
+// Writes a piece at at and moves at past it. Most pieces are short: those are copied as two words
+// that overlap where the text is shorter than both, with no call, as a line costs a few dozen
+// instructions in all.
 inline void put(char*& at, std::string_view text) {
-  if (text.empty()) return;
-  std::memcpy(at, text.data(), text.size());
-  at += text.size();
+  const std::size_t n = text.size();
+  const char* const from = text.data();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(at, &head, 8);
+    std::memcpy(at + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(at, &head, 4);
+    std::memcpy(at + n - 4, &tail, 4);
+  } else if (n > 16) {
+    std::memcpy(at, from, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+  }
+  at += n;
+}
+template <std::size_t N>
+void put(char*& at, literal_text<N> text) {
+  std::memcpy(at, text.text, N);
+  at += N;
 }
 inline void put(char*& at, char c) {
   *at++ = c;
@@ -285,8 +349,11 @@ void write_pieces(const Pieces&... pieces) {
   write_line(*line);
 }
 
-// Hands stdout's pending output on, for a stderr line to follow it; returns stderr's buffer.
-std::streambuf& begin_err_line();
+// Whether stderr's lines go into stdout's buffer, the two leading to the same file.
+bool err_lines_with_stdout();
+// Readies a stderr line of at most most bytes, its newline included (at a terminal, stdout's
+// pending output is handed on first); returns the buffer its pieces go into.
+std::streambuf& begin_err_line(std::size_t most);
 // Adds a piece to the stderr line begun.
 inline void add(std::streambuf& errors, std::string_view text) {
   errors.sputn(text.data(), static_cast<std::streamsize>(text.size()));
@@ -302,7 +369,7 @@ void add(std::streambuf& errors, T value) {
   put(at, value);
   errors.sputn(digits, at - digits);
 }
-// Ends the stderr line and writes it.
+// Ends the stderr line and writes it, or leaves it in stderr's buffer.
 void end_err_line(std::streambuf& errors);
 }  // namespace detail
 
@@ -313,7 +380,12 @@ void out_line(const Parts&... parts) {
 
 template <class... Parts>
 void err_line(const Parts&... parts) {
-  std::streambuf& errors = detail::begin_err_line();
+  if (detail::err_lines_with_stdout()) {
+    detail::write_pieces(detail::piece(parts)...);
+    return;
+  }
+  std::streambuf& errors =
+      detail::begin_err_line((std::size_t{1} + ... + detail::bound(detail::piece(parts))));
   (detail::add(errors, detail::piece(parts)), ...);
   detail::end_err_line(errors);
 }

@@ -6,8 +6,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "block_store.h"
 #include "simulator.h"
 
 namespace molvane {
@@ -78,35 +82,67 @@ class symbol_trie {
   std::uint64_t key_;
 };
 
-// The element table keyed by atomic symbol, in byte order. It is a map that also keeps the trie of
-// its symbols, built on first use (the loader's) and dropped when a symbol is added or the table
-// replaced.
-class Molvane::element_map : private std::map<std::string, element, std::less<>> {
-  using base = std::map<std::string, element, std::less<>>;
-
+// The element table keyed by atomic symbol. Its elements are kept in the order their symbols came,
+// found through a hash table of the symbols, so a table of many rows loads without a tree's
+// compares and allocations; a walk gives them in byte order of their symbols, an order worked out
+// on the first walk or find after a symbol was added. It also keeps the trie of its symbols, built
+// on first use (the loader's). A symbol added drops both, and the iterators.
+class Molvane::element_map {
  public:
-  using base::const_iterator;
-  using base::iterator;
-  using base::key_type;
-  using base::mapped_type;
-  using base::size_type;
-  using base::value_type;
+  using key_type = std::string;
+  using mapped_type = element;
+  using value_type = std::pair<const std::string, element>;
+  using size_type = std::size_t;
+
+  // Walks the elements in byte order of their symbols.
+  template <class Value>
+  class walker {
+   public:
+    walker() = default;
+    explicit walker(value_type* const* at) : at_(at) {}
+    // A walker over changeable elements also walks them read-only.
+    template <class Other>
+    requires(std::is_const_v<Value> && !std::is_same_v<Other, Value>)
+        walker(const walker<Other>& other)
+        : at_(other.at_) {}
+    Value& operator*() const { return **at_; }
+    Value* operator->() const { return *at_; }
+    walker& operator++() {
+      ++at_;
+      return *this;
+    }
+    walker operator++(int) { return walker(at_++); }
+    friend bool operator==(const walker&, const walker&) = default;
+
+   private:
+    template <class>
+    friend class walker;
+    value_type* const* at_ = nullptr;
+  };
+  using iterator = walker<value_type>;
+  using const_iterator = walker<const value_type>;
 
   element_map() = default;
-  element_map(const element_map& other) : base(other) {}
-  element_map(element_map&& other) noexcept : base(std::move(other)) { other.trie_.reset(); }
+  element_map(const element_map& other);
+  element_map(element_map&& other) noexcept;
   element_map& operator=(const element_map& other);
   element_map& operator=(element_map&& other) noexcept;
   ~element_map();
 
-  using base::at;
-  using base::begin;
-  using base::contains;
-  using base::count;
-  using base::empty;
-  using base::end;
-  using base::find;
-  using base::size;
+  iterator begin() { return iterator(sorted().data()); }
+  iterator end() { return iterator(sorted().data() + entries_.size()); }
+  const_iterator begin() const { return const_iterator(sorted().data()); }
+  const_iterator end() const { return const_iterator(sorted().data() + entries_.size()); }
+  // The element of the symbol, or end().
+  iterator find(std::string_view symbol);
+  const_iterator find(std::string_view symbol) const;
+  bool contains(std::string_view symbol) const { return entry_of(symbol) != kNoEntry; }
+  size_type count(std::string_view symbol) const { return contains(symbol) ? 1 : 0; }
+  bool empty() const { return entries_.size() == 0; }
+  size_type size() const { return entries_.size(); }
+  // The element of the symbol; std::out_of_range when there is none.
+  element& at(std::string_view symbol);
+  const element& at(std::string_view symbol) const;
   // The element of the symbol, added (with a new number) when missing.
   element& operator[](const std::string& symbol);
   // Removes every element.
@@ -115,6 +151,31 @@ class Molvane::element_map : private std::map<std::string, element, std::less<>>
   const symbol_trie& symbols() const;
 
  private:
+  friend class symbol_trie;
+  static constexpr std::uint32_t kNoEntry = 0xffffffff;
+  // One bucket of the symbol table: the symbol's hash and its entry, or kNoEntry.
+  struct symbol_bucket {
+    std::uint32_t hash;
+    std::uint32_t entry;
+  };
+
+  // The entry of the symbol, or kNoEntry.
+  std::uint32_t entry_of(std::string_view symbol) const;
+  // The bucket holding the symbol, or the free bucket where it would go.
+  std::size_t bucket_of(std::string_view symbol, std::uint32_t hash) const;
+  // Doubles the symbol table.
+  void grow_buckets();
+  // The entries in byte order of their symbols, worked out when stale; then where each one stands.
+  std::vector<value_type*>& sorted() const;
+  // Forgets what a symbol added makes stale: the order and the trie.
+  void forget_derived();
+
+  block_store<value_type> entries_;
+  // Open addressing, at most half full.
+  std::vector<symbol_bucket> buckets_;
+  // Empty while stale; otherwise the entries in order, and each entry's place in it.
+  mutable std::vector<value_type*> sorted_;
+  mutable std::vector<std::uint32_t> place_;
   mutable std::unique_ptr<symbol_trie> trie_;
 };
 
@@ -134,7 +195,7 @@ std::string installed_table_path();
 // Loads a regular file at path into elements; anything else, a read error or running out of
 // memory leaves the table as it was and reports the file unreadable.
 table_report load_element_table(const std::string& path, Molvane::element_map& elements);
-// The stderr line for a table that ended up empty.
+// The stderr line for a table that ended up empty, the names in it escaped for a terminal.
 std::string empty_table_warning(const table_report& report);
 
 }  // namespace molvane
@@ -148,6 +209,35 @@ using column_map = std::map<std::string, std::int32_t>;
 std::istream& operator>>(std::istream& in, std::vector<std::string>& row);
 // Enters every field of the row into the map with its position; later duplicates win.
 void map_row(const std::vector<std::string>& row, column_map& columns);
+
+// The rows of a text that comes in blocks, split as operator>> reads them one after another from a
+// stream of the same bytes, but a field's run of bytes at a time rather than a byte at a time.
+class row_splitter {
+ public:
+  // Takes the next block of the text; it must stay valid while rows are taken from it.
+  void take(std::string_view block);
+  // The next row that a newline outside quotes ends in the block, or null when the block is used
+  // up. The row is valid until the next call.
+  const std::vector<std::string>* next_row();
+  // The text has ended: the fields closed in the row it ended in (a last row without its newline,
+  // or none). Valid until the next call.
+  const std::vector<std::string>& finish();
+
+ private:
+  // Starts a new row if the last one is complete.
+  void start_row();
+  // The quoted field is closed: it joins the row.
+  void close_field();
+
+  std::string_view block_;
+  std::size_t at_ = 0;
+  std::vector<std::string> row_;
+  bool row_complete_ = false;
+  std::string field_;
+  bool quoted_ = false;
+  // The block ended on a quote inside quoted text: the next byte says whether it closes the field.
+  bool quote_pending_ = false;
+};
 
 }  // namespace csv_reader
 

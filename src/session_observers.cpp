@@ -44,4 +44,17 @@ void session_observers::reaction_ended(const reaction_outcome& outcome) {
   for (session_observer* observer : observers_) observer->reaction_ended(outcome);
 }
 
+void word_watchers::add(word_watcher* watcher) {
+  if (watcher != nullptr) watchers_.push_back(watcher);
+}
+
+word_watcher* word_watchers::combined() {
+  if (watchers_.empty()) return nullptr;
+  return watchers_.size() == 1 ? watchers_.front() : this;
+}
+
+void word_watchers::word_read(word_kind kind, const std::string& word) {
+  for (word_watcher* watcher : watchers_) watcher->word_read(kind, word);
+}
+
 }  // namespace molvane

@@ -1,8 +1,10 @@
 #ifndef MOLVANE_SESSION_OBSERVERS_H_
 #define MOLVANE_SESSION_OBSERVERS_H_
 
+#include <string>
 #include <vector>
 
+#include "console.h"
 #include "simulator.h"
 
 namespace molvane {
@@ -28,6 +30,20 @@ class session_observers : public session_observer {
 
  private:
   std::vector<session_observer*> observers_;
+};
+
+// Tells several front-end parts every word read, in the order they were added.
+class word_watchers : public word_watcher {
+ public:
+  // Adds a watcher; null is passed over.
+  void add(word_watcher* watcher);
+  // The watcher to hand the run: none, the only one, or this.
+  word_watcher* combined();
+
+  void word_read(word_kind kind, const std::string& word) override;
+
+ private:
+  std::vector<word_watcher*> watchers_;
 };
 
 }  // namespace molvane

@@ -1,27 +1,13 @@
 #include "completion.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <sstream>
 
 #include "app.h"
-#include "typed_text.h"
 
 namespace molvane {
 
 namespace {
-
-// C1 controls, which a terminal may obey as it obeys ESC sequences (U+009B is CSI).
-bool is_c1_control(std::uint32_t code) {
-  return code >= 0x80 && code <= 0x9f;
-}
-
-// The marks, embeddings, overrides and isolates that reorder the text around them on a screen.
-bool is_direction_control(std::uint32_t code) {
-  return code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
-         (code >= 0x2066 && code <= 0x2069);
-}
 
 bool begins_with(std::string_view word, std::string_view start) {
   return word.substr(0, start.size()) == start;
@@ -127,27 +113,6 @@ std::vector<std::string> completions(word_kind awaited, std::string_view line_be
 bool blank_after(word_kind awaited, std::string_view line_before, const std::string& completed) {
   return kind_at_cursor(awaited, line_before) != word_kind::command ||
          command_for(completed) != command::help;
-}
-
-std::string shown_in_list(std::string_view candidate) {
-  std::string shown;
-  char escaped[16];
-  for (const wchar_t character : typed_characters(candidate)) {
-    const auto code = static_cast<std::uint32_t>(character);
-    if (const int byte = byte_of(character); byte >= 0) {
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-      shown += escaped;
-    } else if (code < 0x20 || code == 0x7f) {
-      shown += '^';
-      shown += static_cast<char>(code ^ 0x40);
-    } else if (is_c1_control(code) || is_direction_control(code)) {
-      std::snprintf(escaped, sizeof escaped, "<U+%04X>", static_cast<unsigned>(code));
-      shown += escaped;
-    } else {
-      shown += typed_bytes(std::wstring_view(&character, 1));
-    }
-  }
-  return shown;
 }
 
 }  // namespace molvane

@@ -26,11 +26,6 @@ std::vector<std::string> completions(word_kind awaited, std::string_view line_be
 // the summary, as typing the word does.
 bool blank_after(word_kind awaited, std::string_view line_before, const std::string& completed);
 
-// A candidate as a completion list shows it, decoded in the locale, so that a table's symbols can
-// neither drive the terminal nor reorder the screen: C0 controls as ^X, C1 controls and direction
-// controls as <U+XXXX>, bytes that are no character as \xXX.
-std::string shown_in_list(std::string_view candidate);
-
 }  // namespace molvane
 
 #endif  // MOLVANE_TERMINAL_COMPLETION_H_

@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <ios>
 #include <iterator>
+#include <utility>
 
 #include "completion.h"
 #include "typed_text.h"
@@ -22,10 +23,12 @@ namespace {
 
 constexpr int kHistorySize = 1000;
 
-// Set while a line is being typed: by Ctrl-C, by Ctrl-Z, and by the continue after a stop.
+// Set while a line is being typed: by Ctrl-C, by Ctrl-Z, and by the continue after a stop; and the
+// number of a signal that ends the program.
 volatile std::sig_atomic_t interrupted = 0;
 volatile std::sig_atomic_t stop_asked = 0;
 volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t ending = 0;
 
 void note_interrupt(int /*signal*/) {
   interrupted = 1;
@@ -39,22 +42,31 @@ void note_resume(int /*signal*/) {
   resumed = 1;
 }
 
-bool signal_noted() {
-  return interrupted != 0 || stop_asked != 0 || resumed != 0;
+void note_ending(int signal) {
+  ending = signal;
 }
 
-// The handlers in place while a line is read, for Ctrl-C, Ctrl-Z and the continue after a stop;
-// a signal the program was started with ignored stays ignored. Without SA_RESTART, each ends a
-// read of the terminal, for the reading to act on it.
+bool signal_noted() {
+  return interrupted != 0 || stop_asked != 0 || resumed != 0 || ending != 0;
+}
+
+// The handlers in place while a line is read, for Ctrl-C, Ctrl-Z, the continue after a stop and
+// the signals that end the program, which must first give the terminal its mode back; a signal
+// the program was started with ignored stays ignored. Without SA_RESTART, each ends a read of the
+// terminal, for the reading to act on it.
 class reading_signals {
  public:
   reading_signals() {
     interrupted = 0;
     stop_asked = 0;
     resumed = 0;
+    ending = 0;
     catch_signal(0, SIGINT, note_interrupt);
     catch_signal(1, SIGTSTP, note_stop);
     catch_signal(2, SIGCONT, note_resume);
+    catch_signal(3, SIGTERM, note_ending);
+    catch_signal(4, SIGQUIT, note_ending);
+    catch_signal(5, SIGHUP, note_ending);
   }
   ~reading_signals() {
     for (std::size_t i = 0; i < std::size(signals_); ++i) {
@@ -77,9 +89,9 @@ class reading_signals {
     caught_[slot] = sigaction(signal, &noting, nullptr) == 0;
   }
 
-  int signals_[3];
-  struct sigaction saved_[3];
-  bool caught_[3];
+  int signals_[6];
+  struct sigaction saved_[6];
+  bool caught_[6];
 };
 
 // Typed bytes read and not yet taken by libedit as characters.
@@ -126,7 +138,7 @@ void take_the_terminal_back(EditLine* editor) {
 int read_typed_char(EditLine* editor, wchar_t* character) {
   for (;;) {
     if (typed.next(*character)) return 1;
-    if (interrupted != 0) {
+    if (interrupted != 0 || ending != 0) {
       errno = EINTR;
       return -1;
     }
@@ -257,7 +269,7 @@ void line_editor::list(const std::vector<std::string>& candidates) {
   std::vector<std::string> shown;
   std::size_t widest = 0;
   for (const std::string& candidate : candidates) {
-    shown.push_back(shown_in_list(candidate));
+    shown.push_back(escaped_for_terminal(candidate));
     widest = std::max(widest, shown.back().size());
   }
   int screen_columns = 80;
@@ -286,6 +298,29 @@ const std::string& line_editor::prompt() const {
 
 bool line_editor::next_line(std::string& line) {
   prompt_ = prompts_.next(take_held_prompt(), awaited_word());
+  std::wstring typed_line;
+  if (!edit_line(typed_line)) return false;
+  remember(typed_line);
+  line = typed_bytes(typed_line);
+  return true;
+}
+
+bool line_editor::wait_at_pause() {
+  prompt_ = kPausePrompt;
+  std::wstring ignored;
+  return edit_line(ignored);
+}
+
+void line_editor::show_typed(std::string prompt, std::string_view line) {
+  prompt_ = prompts_.next(std::move(prompt), awaited_word());
+  // What the program wrote before stands above the line.
+  flush_output();
+  std::fputs((prompt_ + escaped_for_terminal(line) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  remember(typed_characters(line));
+}
+
+bool line_editor::edit_line(std::wstring& line) {
   el_resize(editor_);
   for (;;) {
     int length = 0;
@@ -299,11 +334,11 @@ bool line_editor::next_line(std::string& line) {
       error = errno;
       interrupted_now = interrupted != 0;
     }
+    // libedit has given the terminal its mode back and the signal its action: it ends the run.
+    if (ending != 0) std::raise(ending);
     if (characters != nullptr && length > 0) {
-      std::wstring typed_line(characters, static_cast<std::size_t>(length));
-      if (typed_line.back() == L'\n') typed_line.pop_back();
-      remember(typed_line);
-      line = typed_bytes(typed_line);
+      line.assign(characters, static_cast<std::size_t>(length));
+      if (line.back() == L'\n') line.pop_back();
       return true;
     }
     if (interrupted_now) {
@@ -340,8 +375,17 @@ void line_editor::remember(const std::wstring& line) {
 }
 
 void line_editor::write_hint(const std::string& hint) const {
-  const std::string shown = shown_in_list(hint);
+  const std::string shown = escaped_for_terminal(hint);
   err_line(dim_hints_ ? "\x1b[2m" + shown + "\x1b[0m" : shown);
+}
+
+void line_editor::show_note(std::string_view line) {
+  // Hints are shown only where standard error is a terminal; notes always.
+  if (hints_shown_) {
+    write_hint(std::string(line));
+  } else {
+    err_line(line);
+  }
 }
 
 }  // namespace molvane

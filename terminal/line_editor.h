@@ -9,6 +9,7 @@
 #include "chemicals.h"
 #include "console.h"
 #include "prompts.h"
+#include "session_input.h"
 
 namespace molvane {
 
@@ -16,8 +17,9 @@ namespace molvane {
 // Emacs keys, recalled from this session's history and completed with Tab, then handed to the
 // program's word reads with its newline. The prompt the program writes is shown by the editor,
 // and a prompt of the guide's where the program waits for the rest of a command. Ctrl-C
-// discards the line being typed. Hints are shown on standard error when it is a terminal too.
-class line_editor : public line_input, public session_observer {
+// discards the line being typed. Hints are shown on standard error when it is a terminal too. A
+// session file's lines are shown as typed, and its pauses wait for Enter here.
+class line_editor : public line_input, public session_observer, public session_display {
  public:
   line_editor();
   ~line_editor() override;
@@ -32,6 +34,13 @@ class line_editor : public line_input, public session_observer {
   // Writes a hint on standard error, dim where the terminal shows colour, control bytes as ^X.
   void write_hint(const std::string& hint) const;
 
+  // A note as a hint is written, where standard error is a terminal; as written elsewhere.
+  void show_note(std::string_view line) override;
+  // Reads a line at the pause's prompt and lets it go; false at Ctrl-D.
+  bool wait_at_pause() override;
+  // Writes the prompt and the line as the editor shows a line typed, and keeps it in the history.
+  void show_typed(std::string prompt, std::string_view line) override;
+
   // The completions for the word ending at the cursor, line_before being the text before it.
   std::vector<std::string> candidates(const std::string& line_before,
                                       const std::string& partial) const;
@@ -45,6 +54,8 @@ class line_editor : public line_input, public session_observer {
   bool next_line(std::string& line) override;
 
  private:
+  // Reads a line with libedit at prompt_; false at the end of input.
+  bool edit_line(std::wstring& line);
   // Adds a non-empty line to the history, unless it repeats the one before.
   void remember(const std::wstring& line);
   // Ends the screen line of an input discarded by Ctrl-C.

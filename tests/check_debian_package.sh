@@ -29,7 +29,7 @@ fi
 echo "ok: lintian finds no error or warning"
 
 # With the page built beside the program, the package installs it, and the web zip holds the
-# page, the table and the examples, and nothing else.
+# page, the table, the examples and the teachers' guide, and nothing else.
 page="$build_dir/page/molvane.html"
 if [ ! -f "$page" ]; then
   echo "the page is not built here: no page to look for"
@@ -47,9 +47,13 @@ top=$(basename "$zip" .zip)
 {
   echo "$top/elements.csv"
   for example in "$(dirname "$0")"/../examples/*.txt; do echo "$top/examples/$(basename "$example")"; done
+  for lesson in "$(dirname "$0")"/../examples/lessons/*.txt; do
+    echo "$top/examples/lessons/$(basename "$lesson")"
+  done
   echo "$top/molvane.html"
+  echo "$top/teaching.md"
 } | sort >"$work/expected"
 diff "$work/expected" "$work/zipped" || { echo "FAIL: $(basename "$zip") holds other files"; exit 1; }
 mkdir "$work/unzipped" && (cd "$work/unzipped" && cmake -E tar xf "$zip")
 cmp -s "$page" "$work/unzipped/$top/molvane.html" || { echo "FAIL: the zipped page is not the built one"; exit 1; }
-echo "ok: $(basename "$zip") holds the page, the table and the examples"
+echo "ok: $(basename "$zip") holds the page, the table, the examples and the teachers' guide"

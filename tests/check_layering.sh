@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks that includes point one way, down: front ends (plain/, terminal/, web/) may use the guide
-# and the core, the guide may use the core, and the core (src/) uses only itself. Every include of
-# a project header, quoted or in angle brackets, must name a header found in one of the folders its
-# file may use; a header found only in a folder above is reported with the file and line.
+# Checks that includes point one way, down: front ends (plain/, terminal/, web/) may use the guide,
+# session files (session/) and the core, the guide and session files may use the core, and the
+# core (src/) uses only itself. Every include of a project header, quoted or in angle brackets,
+# must name a header found in one of the folders its file may use; a header found only in a folder
+# above is reported with the file and line.
 #   check_layering.sh [ROOT]
 set -u
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -12,11 +13,12 @@ cd "$root" || exit 1
 declare -A may_use=(
   [src]="src"
   [guide]="guide src"
-  [plain]="plain guide src"
-  [terminal]="terminal guide src"
-  [web]="web guide src"
+  [session]="session src"
+  [plain]="plain guide session src"
+  [terminal]="terminal guide session src"
+  [web]="web guide session src"
 )
-layers=(src guide plain terminal web)
+layers=(src guide session plain terminal web)
 
 # Where the header an include names lives among the layers: beside the including file first, as
 # the compiler looks, then in each layer's folder (the include paths).

@@ -1,14 +1,22 @@
 // The console's hand-over of stdout and stderr: lines written in place into any output_buffer,
-// when each stream is asked to hand its bytes on, and how many writes reach real descriptors.
+// when each stream is asked to hand its bytes on, how many writes reach real descriptors, the
+// order of the two streams on one file, and the status when stderr loses a line.
 #include "console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <iostream>
+#include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace molvane::testing {
@@ -203,10 +211,13 @@ class packet_pair {
   int ends_[2];
 };
 
-// Puts a descriptor in place of a standard one for as long as it lives.
+// Puts a descriptor in place of a standard one for as long as it lives, the streams' bytes handed
+// on first.
 class descriptor_swap {
  public:
   descriptor_swap(int replaced, int by) : replaced_(replaced), saved_(dup(replaced)) {
+    std::cout.flush();
+    std::cerr.flush();
     dup2(by, replaced);
   }
   ~descriptor_swap() {
@@ -219,26 +230,180 @@ class descriptor_swap {
   int saved_;
 };
 
-TEST(ConsoleOutput, EachStderrLineIsOneWriteOnItsDescriptor) {
+// Puts descriptors in place of stdout and stderr, and of stdin when one is given, for as long as
+// it lives.
+class standard_descriptors {
+ public:
+  standard_descriptors(int out, int errors, int in = STDIN_FILENO)
+      : out_(STDOUT_FILENO, out), errors_(STDERR_FILENO, errors), in_(STDIN_FILENO, in) {}
+
+ private:
+  descriptor_swap out_;
+  descriptor_swap errors_;
+  descriptor_swap in_;
+};
+
+// A pseudo-terminal in raw mode, for stderr to be a terminal.
+class pseudo_terminal {
+ public:
+  pseudo_terminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    termios mode;
+    if (terminal_ >= 0 && tcgetattr(terminal_, &mode) == 0) {
+      cfmakeraw(&mode);
+      tcsetattr(terminal_, TCSANOW, &mode);
+    }
+  }
+  ~pseudo_terminal() {
+    close(terminal_);
+    close(master_);
+  }
+  bool made() const { return terminal_ >= 0; }
+  int terminal() const { return terminal_; }
+  // What the terminal has shown once size bytes have come, or after five seconds without them.
+  std::string shown(std::size_t size) const {
+    std::string text;
+    char block[256];
+    pollfd readable{master_, POLLIN, 0};
+    while (text.size() < size && poll(&readable, 1, 5000) > 0) {
+      const ssize_t got = read(master_, block, sizeof block);
+      if (got <= 0) break;
+      text.append(block, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+ private:
+  int master_ = -1;
+  int terminal_ = -1;
+};
+
+TEST(ConsoleOutput, AtATerminalEachStderrLineIsShownAtOnceAfterStdout) {
+  packet_pair out;
+  pseudo_terminal errors;
+  ASSERT_TRUE(out.made() && errors.made());
+  const standard_descriptors swapped(out.writer(), errors.terminal());
+  console_session console;
+  out_line("listed");
+  err_line("first");
+  // stdout's pending line went first, and the stderr line is on the screen before anything else.
+  EXPECT_EQ(out.packets(), (std::vector<std::string>{"listed\n"}));
+  EXPECT_EQ(errors.shown(6), "first\n");
+  err_line("second");
+  EXPECT_EQ(errors.shown(7), "second\n");
+  EXPECT_EQ(console.finish(), 0);
+}
+
+// Standard input of one word, from a pipe.
+class one_word_input {
+ public:
+  one_word_input() {
+    if (pipe(ends_) != 0) return;
+    made_ = write(ends_[1], "word\n", 5) == 5;
+    close(ends_[1]);
+  }
+  ~one_word_input() { close(ends_[0]); }
+  bool made() const { return made_; }
+  int reader() const { return ends_[0]; }
+
+ private:
+  int ends_[2] = {-1, -1};
+  bool made_ = false;
+};
+
+TEST(ConsoleOutput, ElsewhereStderrLinesAreHandedOnInBlocksBeforeAWaitAndAtTheEnd) {
+  packet_pair out;
+  packet_pair errors;
+  one_word_input in;
+  ASSERT_TRUE(out.made() && errors.made() && in.made());
+  const standard_descriptors swapped(out.writer(), errors.writer(), in.reader());
+  console_session console;
+  out_line("listed");
+  err_line("first");
+  err_line("second ", 2);
+  out_line("more");
+  // A stderr line asks stdout for nothing; neither stream has had to hand anything on yet.
+  EXPECT_TRUE(out.packets().empty());
+  EXPECT_TRUE(errors.packets().empty());
+  std::string word;
+  ASSERT_TRUE(read_word(word, word_kind::command));
+  EXPECT_EQ(out.packets(), (std::vector<std::string>{"listed\nmore\n"}));
+  EXPECT_EQ(errors.packets(), (std::vector<std::string>{"first\nsecond 2\n"}));
+  err_line("third");
+  err_line("fourth");
+  EXPECT_EQ(console.finish(), 0);
+  EXPECT_EQ(errors.packets(), (std::vector<std::string>{"third\nfourth\n"}));
+}
+
+TEST(ConsoleOutput, StderrsBlocksEndOnWholeLines) {
   packet_pair out;
   packet_pair errors;
   ASSERT_TRUE(out.made() && errors.made());
-  std::cout.flush();
-  std::cerr.flush();
+  const standard_descriptors swapped(out.writer(), errors.writer());
+  std::string expected;
   {
-    const descriptor_swap stdout_swap(STDOUT_FILENO, out.writer());
-    const descriptor_swap stderr_swap(STDERR_FILENO, errors.writer());
     console_session console;
-    out_line("listed");
-    err_line("first");
-    err_line("second");
-    out_line("more");
-    out_line("lines");
-    err_line("third");
-    console.finish();
+    // About 100 KiB of lines of every length up to 60 bytes, so that the buffer fills mid-way.
+    for (int i = 0; i < 3000; ++i) {
+      const std::string tail(static_cast<std::size_t>(i % 37), 'x');
+      err_line("explained ", i, ": ", tail);
+      expected += "explained " + std::to_string(i) + ": " + tail + "\n";
+    }
+    EXPECT_EQ(console.finish(), 0);
   }
-  EXPECT_EQ(errors.packets(), (std::vector<std::string>{"first\n", "second\n", "third\n"}));
-  EXPECT_EQ(out.packets(), (std::vector<std::string>{"listed\n", "more\nlines\n"}));
+  const std::vector<std::string> written = errors.packets();
+  EXPECT_GT(written.size(), 1u);
+  for (const std::string& packet : written) EXPECT_EQ(packet.back(), '\n');
+  EXPECT_EQ(std::accumulate(written.begin(), written.end(), std::string()), expected);
+}
+
+TEST(ConsoleOutput, StdoutAndStderrOnOneFileKeepTheirOrderInOneBuffer) {
+  packet_pair both;
+  ASSERT_TRUE(both.made());
+  const standard_descriptors swapped(both.writer(), both.writer());
+  console_session console;
+  out_line("listed");
+  err_line("first");
+  out_line("more");
+  err_line("second ", 2);
+  EXPECT_EQ(console.finish(), 0);
+  EXPECT_EQ(both.packets(), (std::vector<std::string>{"listed\nfirst\nmore\nsecond 2\n"}));
+}
+
+// A front end's stderr that refuses every write.
+class refusing_stream : public std::streambuf {
+ protected:
+  int sync() override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST(ConsoleOutput, AStderrLineLostMakesTheStatusOneAndLeavesStdoutWhole) {
+  // Rows: where stderr goes (a device, or a front end's buffer when the path is empty), and the
+  // status.
+  const std::vector<std::pair<std::string, int>> rows = {
+      {"/dev/null", 0}, {"/dev/full", 1}, {"", 1}};
+  for (const auto& [path, status] : rows) {
+    packet_pair out;
+    ASSERT_TRUE(out.made());
+    const int device = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    {
+      const standard_descriptors swapped(out.writer(), device >= 0 ? device : STDERR_FILENO);
+      refusing_stream refusing;
+      console_session console(nullptr, nullptr, path.empty() ? &refusing : nullptr);
+      out_line("listed");
+      err_line("explained");
+      out_line("more");
+      EXPECT_EQ(console.finish(), status) << path;
+    }
+    if (device >= 0) close(device);
+    const std::vector<std::string> written = out.packets();
+    EXPECT_EQ(std::accumulate(written.begin(), written.end(), std::string()), "listed\nmore\n")
+        << path;
+  }
 }
 
 }  // namespace

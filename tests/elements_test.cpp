@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,46 @@ TEST(CsvReader, FieldsExistOnlyWhereAQuoteClosesThem) {
       {"", {{}}},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(read_all(text), expected) << text;
+}
+
+// The rows of text split out of blocks of the given size, the last one that came with the end.
+rows split_all(const std::string& text, std::size_t block_size) {
+  csv_reader::row_splitter splitter;
+  rows result;
+  for (std::size_t at = 0; at < text.size(); at += block_size) {
+    splitter.take(std::string_view(text).substr(at, block_size));
+    while (const std::vector<std::string>* row = splitter.next_row()) result.push_back(*row);
+  }
+  result.push_back(splitter.finish());
+  return result;
+}
+
+TEST(CsvReader, BlocksGiveTheRowsTheStreamGives) {
+  // Texts of the bytes that matter, every one up to five bytes long and random longer ones, each
+  // split at every block size: a quote at a block's end, inside quotes or outside, included.
+  const std::string bytes = {'"', ',', '\n', '\r', 'a', '\0'};
+  std::vector<std::string> texts = {""};
+  for (std::size_t first = 0; first < texts.size() && texts[first].size() < 5; ++first) {
+    for (const char byte : bytes) texts.push_back(texts[first] + byte);
+  }
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(random() % 40, ' ');
+    for (char& byte : text) byte = bytes[random() % bytes.size()];
+    texts.push_back(text);
+  }
+  texts.push_back(std::string(70000, 'x') + "\"" + std::string(70000, 'y') + "\"\n");
+  for (const std::string& text : texts) {
+    const rows expected = read_all(text);
+    std::vector<std::size_t> sizes = {text.size() / 2 + 1, text.size() + 1};
+    for (std::size_t size = 1; size <= std::min<std::size_t>(text.size(), 64); ++size) {
+      sizes.push_back(size);
+    }
+    for (const std::size_t size : sizes) {
+      ASSERT_EQ(split_all(text, size), expected)
+          << ::testing::PrintToString(text) << " in " << size;
+    }
+  }
 }
 
 TEST(CsvReader, EmptyLineKeepsTheStreamGoodAndAFailedStreamEmptiesTheRow) {
@@ -159,6 +202,49 @@ TEST_F(loader_test, LoadsRowsByHeaderNameAndFilters) {
   for (const loader_case& c : cases) {
     simulator.next_element_id = 0;
     EXPECT_EQ(summary(load(c.file)), c.expected) << c.what;
+  }
+}
+
+TEST_F(loader_test, ValuesReadAsStrtodReadsThem) {
+  // Plain decimals are read without strtod; each value must be strtod's to the bit, also at 15
+  // and 16 digits, with signs, leading zeros, a bare point and text strtod reads otherwise.
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "+.5",
+                                    "5.",
+                                    ".",
+                                    "-",
+                                    "1e3",
+                                    " 1.5",
+                                    "0x10",
+                                    "1..2",
+                                    "2.04x",
+                                    "inf",
+                                    "-0.0",
+                                    "007",
+                                    "1.5.",
+                                    "",
+                                    "9.9999999999999999"};
+  std::mt19937 random(11);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const std::size_t digits = 1 + random() % 17;
+    const std::size_t point = random() % (digits + 2);
+    for (std::size_t d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    texts.push_back(text);
+  }
+  std::string file = kHeader;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    file += "\"n\",\"S" + std::to_string(i) + "\",\"" + texts[i] + "\"\n";
+  }
+  const Molvane::element_map elements = load(file);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const double read = elements.at("S" + std::to_string(i)).electronegativity;
+    const double expected = std::strtod(texts[i].c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << texts[i] << ": " << read;
   }
 }
 

@@ -68,21 +68,51 @@ TEST(NumberText, WritesNumbersAsThePagesScriptDoes) {
   EXPECT_EQ(counted(100000, "pair", "pairs"), "100,000 pairs");
 }
 
+TEST(NumberText, GivesEachValueItsOwnTextWhateverCameBefore) {
+  // Texts are remembered by value, a few at a time: many values, in two orders, and a value's
+  // text and its difference text asked for one after the other, each give the value's own text.
+  struct hundredths {
+    int n;
+    std::string value;
+    std::string difference;
+  };
+  std::vector<hundredths> cases;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string fraction = std::to_string(100 + n % 100).substr(1);
+    std::string difference = std::to_string(n / 100) + "." + fraction;
+    while (difference.back() == '0') difference.pop_back();
+    if (difference.back() == '.') difference.pop_back();
+    cases.push_back({n, std::to_string(n / 100) + "." + fraction, difference});
+  }
+  for (const hundredths& c : cases) EXPECT_EQ(value_text(c.n / 100.0), c.value) << c.n;
+  for (auto c = cases.rbegin(); c != cases.rend(); ++c) {
+    EXPECT_EQ(difference_text(c->n / 100.0), c->difference) << c->n;
+    EXPECT_EQ(value_text(c->n / 100.0), c->value) << c->n;
+  }
+}
+
 TEST(Explanation, TellsTheOutcomeAsThePanelDoes) {
   EXPECT_EQ(outcome_text("H2O", true, 3), "Target H2O reached after 3 formations.");
   EXPECT_EQ(outcome_text("H2", true, 0), "Target H2 was already in the list.");
   EXPECT_EQ(outcome_text("NaCl", false, 1),
             "unable to react: the list is back to the chemicals named (1 formation did not form "
             "NaCl).");
-  EXPECT_EQ(back_text({{"Na", 2}, {"Cl", 2}}, 2), "Back in the list: Na 2, Cl 2.");
-  EXPECT_EQ(back_text({{"A", 1}}, 1021), "Back in the list: A 1, and 1,020 more.");
-  EXPECT_EQ(back_text({}, 0), "No chemical was named: the list is empty.");
+  EXPECT_EQ(back_text({{"Na", 2}, {"Cl", 2}}, 2, {}), "Back in the list: Na 2, Cl 2.");
+  EXPECT_EQ(back_text({{"A", 1}}, 1021, {}),
+            "Back in the list: A 1, and 1,020 more (1,021 in all).");
+  EXPECT_EQ(back_text({}, 0, {}), "No chemical was named: the list is empty.");
+  // Names given that the list did not hold are named as absent, never as no name at all.
+  EXPECT_EQ(back_text({}, 0, {{"H", "O"}, 2}),
+            "None of the chemicals named was in the list, so it is empty. Not in the list: H, O.");
+  EXPECT_EQ(back_text({{"Na", 2}}, 1, {{"Q"}, 30}),
+            "Back in the list: Na 2. Not in the list: Q, and 29 more (30 in all).");
   EXPECT_EQ(dropped_text({}, 0), "No chemical was dropped: every entry of the list was named.");
   EXPECT_EQ(dropped_text({"Xe", "He"}, 5),
-            "Dropped from the list because not named: Xe, He, and 3 more.");
-  EXPECT_EQ(stored_target_text("NaCl", "ClNa", 1),
-            "ClNa — NaCl as stored — was formed at formation 1; the target must be written as "
-            "stored");
+            "Dropped from the list, not named among the chemicals to react: Xe, He, and 3 more (5 "
+            "in all).");
+  EXPECT_EQ(stored_target_text("NaCl", "ClNa", 1, "react ClNa Na Cl end"),
+            "The list writes a formula with its symbols in alphabetical order: NaCl is kept as "
+            "ClNa, and ClNa was formed at formation 1. To reach it, type: react ClNa Na Cl end");
 }
 
 using explainer_test = console_test;
@@ -95,6 +125,7 @@ TEST_F(explainer_test, WritesEveryFormationAndTheOutcomeOnStandardErrorOnly) {
     simulator.observer = observer;
     Molvane::chemical_list list;
     Molvane::element_map table = elements;
+    if (observer != nullptr) observer->session_started(list, table);
     bool quit = false;
     feed(
         "input H 4 input O 2 input C 1 input S 1 input Xe 1 react H2O H O C S end "
@@ -109,23 +140,35 @@ TEST_F(explainer_test, WritesEveryFormationAndTheOutcomeOnStandardErrorOnly) {
     return printed();
   };
   explainer explain;
+  watch_words(&explain);
   const std::string explained = run(&explain);
+  watch_words(nullptr);
   const std::string errors = printed_errors();
   EXPECT_EQ(explained, run(nullptr));
-  EXPECT_EQ(errors,
-            "1. H (2.20) + O (3.44): d = 1.24, polar covalent (0.5 < d < 2.1) → HO (5.64)\n"
-            "2. H (2.20) + O (3.44): d = 1.24, polar covalent (0.5 < d < 2.1) → HO (5.64)\n"
-            "3. C (2.55) + S (2.58): d = 0.03, covalent (d < 0.2) → CS (5.13)\n"
-            "4. HO (5.64) + CS (5.13): d = 0.51, polar covalent (0.5 < d < 2.1) → CHOS (10.77)\n"
-            "5. H (2.20) + HO (5.64): d = 3.44, ionic (d > 2.0) → H2O (2.20)  ★ target\n"
-            "Target H2O reached after 5 formations.\n"
-            "Dropped from the list because not named: Xe.\n"
-            "Target H2O was already in the list.\n"
-            "Dropped from the list because not named: H, CHOS.\n"
-            "unable to react: the list is back to the chemicals named (0 formations did not form "
-            "X).\n"
-            "Back in the list: H2O 1.\n"
-            "No chemical was dropped: every entry of the list was named.\n");
+  EXPECT_EQ(
+      errors,
+      "1. H (2.20) + O (3.44): d = 1.24, polar covalent in this model (0.5 < d < 2.1) → HO "
+      "(sum 5.64). The textbook rule of thumb for two elements agrees: polar covalent.\n"
+      "2. H (2.20) + O (3.44): d = 1.24, polar covalent in this model (0.5 < d < 2.1) → HO "
+      "(sum 5.64). The textbook rule of thumb for two elements agrees: polar covalent.\n"
+      "3. C (2.55) + S (2.58): d = 0.03, covalent in this model (d < 0.2) → CS (sum 5.13). "
+      "The textbook rule of thumb for two elements agrees: nonpolar covalent.\n"
+      "4. HO (sum 5.64 = H 2.20 + O 3.44) + CS (sum 5.13 = C 2.55 + S 2.58): d = 0.51, polar "
+      "covalent in this model (0.5 < d < 2.1) → CHOS (sum 10.77). Chemistry gives a compound "
+      "no electronegativity: HO's and CS's numbers are this model's sums.\n"
+      "5. H (2.20) + HO (sum 5.64 = H 2.20 + O 3.44): d = 3.44, ionic in this model (d > 2.0) "
+      "→ H2O (sum 2.20)  ★ target. Chemistry gives a compound no electronegativity: HO's "
+      "number is this model's sum. The ionic pass takes a second unit from the later of the "
+      "two, HO: 1 → -1. HO fell to -1: counts in this model can go below 0, and atoms are not "
+      "conserved.\n"
+      "Target H2O reached after 5 formations.\n"
+      "Dropped from the list, not named among the chemicals to react: Xe.\n"
+      "Target H2O was already in the list.\n"
+      "Dropped from the list, not named among the chemicals to react: H, CHOS.\n"
+      "unable to react: the list is back to the chemicals named (0 formations did not form "
+      "X).\n"
+      "Back in the list: H2O 1.\n"
+      "No chemical was dropped: every entry of the list was named.\n");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // the trie steps of the case fix and the hints; fails when the growth passes 50 MB or the steps
 // three a byte (the shipped table's symbols have two letters at most). Time is left to whoever
 // runs it: the machine is shared and noisy.
+// With the make "names", one react names N chemicals each otherwise than the list writes them
+// (OH2 for H2O, ...), the hints that go over every name at their largest; hint_names_cost.sh
+// counts its instructions at two sizes.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "case_fix.h"
+#include "chemicals.h"
 #include "command_guide.h"
 #include "elements.h"
 
@@ -50,6 +54,26 @@ int main(int argc, char** argv) {
       table_report::outcome::loaded) {
     std::fprintf(stderr, "hint_cost: cannot load %s\n", MOLVANE_SHIPPED_ELEMENTS);
     return 2;
+  }
+  if (make == "names") {
+    Molvane::chemical_list chemicals;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < n; ++i) {
+      Molvane::chemical entry;
+      entry.name = "H" + std::to_string(i + 2) + "O";
+      entry.count = 1;
+      chemicals.push_back(entry);
+      names.push_back("OH" + std::to_string(i + 2));
+    }
+    std::vector<std::string> hints;
+    command_guide guide([&](const std::string& hint) { hints.push_back(hint); });
+    guide.session_started(chemicals, elements);
+    guide.word_read(word_kind::command, "remove");
+    for (const std::string& name : names) guide.word_read(word_kind::removed_name, name);
+    guide.command_done(chemicals);
+    std::printf("names: %zu\n", n);
+    for (const std::string& hint : hints) std::printf("%s\n", hint.c_str());
+    return hints.empty() ? 1 : 0;
   }
   const Molvane::chemical_list chemicals;
   const std::string word = make_word(make, n);

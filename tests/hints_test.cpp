@@ -67,49 +67,113 @@ TEST_F(hints_test, ExplainsWhatPassedWithoutAWordAndNeverMisleads) {
       // starts spells symbols of the table, and the word reads as a formula.
       {{},
        "input nacl 2",
-       {"hint: no element symbol in 'nacl' (symbols are case-sensitive: NaCl)"}},
-      {{}, "input co2 1", {"hint: no element symbol in 'co2' (symbols are case-sensitive: CO2)"}},
+       {"hint: no element symbol in 'nacl' (symbols are case-sensitive: NaCl)",
+        "hint: 'nacl' went into the list as clna, with the value 0; remove clna takes it back"}},
+      {{},
+       "input co2 1",
+       {"hint: no element symbol in 'co2' (symbols are case-sensitive: CO2)",
+        "hint: 'co2' went into the list as co2, with the value 0; remove co2 takes it back"}},
       {{},
        "input h2o2 1",
-       {"hint: no element symbol in 'h2o2' (symbols are case-sensitive: H2O2)"}},
-      {{}, "input xyz 1", {"hint: no element symbol in 'xyz'"}},
-      {{}, "input 2h 1", {"hint: no element symbol in '2h'"}},
-      // W, At and Er are all in the table, but water is a name, not a formula in the wrong case.
-      {{}, "input water 2", {"hint: no element symbol in 'water'"}},
-      {{}, "input iron 1", {"hint: no element symbol in 'iron' (the symbol of Iron is Fe)"}},
+       {"hint: no element symbol in 'h2o2' (symbols are case-sensitive: H2O2)",
+        "hint: 'h2o2' went into the list as h2o2, with the value 0; remove h2o2 takes it back"}},
+      {{},
+       "input xyz 1",
+       {"hint: no element symbol in 'xyz'",
+        "hint: 'xyz' went into the list as xyz, with the value 0; remove xyz takes it back"}},
+      // Added to an entry already listed: remove would take more than this input added.
+      {{{"xyz", 2, 0}},
+       "input xyz 1",
+       {"hint: no element symbol in 'xyz'",
+        "hint: 'xyz' went into the list as xyz, with the value 0"}},
+      {{},
+       "input 2h 1",
+       {"hint: no element symbol in '2h'",
+        "hint: '2h' went into the list as 2h, with the value 0; remove 2h takes it back"}},
+      // W, At and Er are all in the table, but water is a name, not a formula in the wrong case;
+      // it is a common name, though, and told its formula.
+      {{},
+       "input water 2",
+       {"hint: no element symbol in 'water' (water is H2O)",
+        "hint: 'water' went into the list as aewrt, with the value 0; remove aewrt takes it back"}},
+      {{},
+       "input Salt 2",
+       {"hint: no element symbol in 'Salt' (salt is NaCl, written ClNa in the list)",
+        "hint: 'Salt' went into the list as Salt, with the value 0; remove Salt takes it back"}},
+      {{},
+       "input iron 1",
+       {"hint: no element symbol in 'iron' (the symbol of Iron is Fe)",
+        "hint: 'iron' went into the list as iron, with the value 0; remove iron takes it back"}},
       {{}, "input HYDROGEN 1", {}},
       {{}, "input H2O 1", {}},
       // A lower-case letter joins the symbol before it, so Hx holds no symbol; once one symbol is
       // recognised the rest is the scan's business, not a hint's.
-      {{}, "input Hx 1", {"hint: no element symbol in 'Hx'"}},
+      {{},
+       "input Hx 1",
+       {"hint: no element symbol in 'Hx'",
+        "hint: 'Hx' went into the list as Hx, with the value 0; remove Hx takes it back"}},
       {{}, "input HXy 1", {}},
       // A command word where input wanted something else.
-      {{}, "input show 1", {"hint: show is a command; input wanted a formula here"}},
+      {{},
+       "input show 1",
+       {"hint: show is a command; input wanted a formula here",
+        "hint: 'show' went into the list as owsh, with the value 0; remove owsh takes it back"}},
       {{},
        "inputs H show",
-       {"hint: show is a command; input wanted a count here, so nothing was added"}},
-      // Counts that add nothing the list shows.
-      {{}, "input CO2 x", {"hint: the count 'x' is not a number, so nothing was added"}},
+       {"hint: show is a command; input wanted a count here, so H was added with count 0; remove "
+        "H takes it back"}},
+      // Counts that are not what input read, or add nothing the list shows.
+      {{},
+       "input CO2 x",
+       {"hint: the count 'x' is not a number, so CO2 was added with count 0; remove CO2 takes it "
+        "back"}},
+      {{{"Na", 2, 0.93}},
+       "input Na x",
+       {"hint: the count 'x' is not a number, so 0 was added to Na"}},
+      {{}, "input CO2 1.5", {"hint: the count '1.5' was read as 1"}},
+      {{}, "input CO2 3abc", {"hint: the count '3abc' was read as 3"}},
+      {{}, "input CO2 99999999999", {"hint: the count '99999999999' was read as 2147483647"}},
+      {{}, "input CO2 +3 input H 007", {}},
+      // The count first, and two chemicals given to one input.
+      {{},
+       "input 2 Na",
+       {"hint: input takes the formula first, then the count: input Na 2 (remove 2 takes back "
+        "what it added)"}},
+      {{},
+       "input H 2 O 1",
+       {"hint: input takes one formula and one count; for O, type: input O and its count"}},
+      {{}, "show O", {}},
       {{}, "input OH 0", {"hint: the count '0' is below 1, so show does not list HO"}},
       {{{"H", 4, 2.2}}, "input H -1 input H +4", {}},
       // Names given otherwise than the list stores them: once per command, with the command as it
       // should have been written.
       {{{"ClNa", 1, 4.09}},
        "remove NaCl",
-       {"hint: the list stores NaCl as ClNa; write it so: remove ClNa"}},
+       {"hint: the list writes NaCl as ClNa (symbols in alphabetical order); type: remove ClNa"}},
       {{}, "delete NaCl remove ClNa", {}},
       {{}, "remove show", {"hint: show is a command; remove wanted a name here"}},
       {{{"ClH", 1, 5.36}, {"H2O", 1, 5.64}},
        "react HHO HCl end",
-       {"hint: the list stores HHO as H2O, HCl as ClH; write it so: react H2O ClH end"}},
+       {"hint: the list writes HHO as H2O, HCl as ClH (symbols in alphabetical order)",
+        "hint: react dropped what was not named among the chemicals to react: ClH, H2O"}},
+      // A name with no element symbol is never written otherwise: water is no scrambled aewrt.
+      {{{"aewrt", 1, 0}, {"H", 2, 2.2}},
+       "react H2O water H end",
+       {"hint: no element symbol in 'water' (water is H2O)",
+        "hint: react dropped what was not named among the chemicals to react: aewrt"}},
+      {{{"aewrt", 1, 0}}, "remove water", {"hint: no element symbol in 'water' (water is H2O)"}},
       // The salt session: the target's stored form forms at once, but the target as written never.
       {{{"Na", 2, 0.93}, {"Cl", 2, 3.16}},
        "react NaCl Na Cl end",
-       {"hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end",
-        "hint: ClNa — NaCl as stored — was formed at formation 1; the target must be written as "
-        "stored"}},
+       {"hint: the list writes NaCl as ClNa (symbols in alphabetical order); type: react ClNa Na "
+        "Cl end",
+        "hint: ClNa was formed at formation 1: a target written ClNa is reached there"}},
+      // Na is not in the list: the command written otherwise could not run either.
+      {{{"Cl", 2, 3.16}},
+       "react NaCl Na Cl end",
+       {"hint: the list writes NaCl as ClNa (symbols in alphabetical order)"}},
       {{{"Na", 2, 0.93}, {"Cl", 2, 3.16}}, "react ClNa Na Cl end", {}},
-      // What react dropped, but only what the learner named in no form.
+      // What react dropped: the same chemicals as the explanation names.
       {{{"H", 2, 2.2},
         {"O", 1, 3.44},
         {"Na", 1, 0.93},
@@ -117,16 +181,20 @@ TEST_F(hints_test, ExplainsWhatPassedWithoutAWordAndNeverMisleads) {
         {"He", 1, 0},
         {"S", 1, 2.58}},
        "react H2O H O end",
-       {"hint: react dropped what it was not given: Na, Cl, He and 1 more"}},
+       {"hint: react dropped what was not named among the chemicals to react: Na, Cl, He, and 1 "
+        "more (4 in all)"}},
       {{{"ClNa", 1, 4.09}, {"H", 2, 2.2}, {"O", 1, 3.44}},
        "react H2O NaCl H O end",
-       {"hint: the list stores NaCl as ClNa; write it so: react H2O ClNa H O end"}},
+       {"hint: the list writes NaCl as ClNa (symbols in alphabetical order)",
+        "hint: react dropped what was not named among the chemicals to react: ClNa"}},
       {{{"H", 2, 2.2}, {"O", 1, 3.44}},
        "react H2O H O show end",
        {"hint: show is a command; react wanted a name or end here"}},
       // Command words one edit from a keyword.
       {{}, "shwo", {"hint: did you mean show?"}},
-      {{}, "Show", {"hint: did you mean show?"}},
+      {{},
+       "Show SHOW sHoW",
+       {"hint: did you mean show?", "hint: did you mean show?", "hint: did you mean show?"}},
       {{}, "exits", {"hint: did you mean exit?"}},
       {{}, "inptu", {"hint: did you mean input?"}},
       {{}, "cler", {"hint: did you mean clear?"}},
@@ -137,7 +205,9 @@ TEST_F(hints_test, ExplainsWhatPassedWithoutAWordAndNeverMisleads) {
       {{},
        "input h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2 1",
        {"hint: no element symbol in 'h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2...' (symbols are "
-        "case-sensitive: H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2...)"}},
+        "case-sensitive: H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2H2...)",
+        "hint: 'h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2h2...' went into the list as h52, with the "
+        "value 0; remove h52 takes it back"}},
   };
   for (const hint_case& c : cases) {
     EXPECT_EQ(hints_for(c.listed, c.typed), c.expected) << "typed: " << c.typed;
@@ -146,11 +216,26 @@ TEST_F(hints_test, ExplainsWhatPassedWithoutAWordAndNeverMisleads) {
   EXPECT_EQ(hints_for({}, "input nacl 1", Molvane::element_map{}), std::vector<std::string>{});
 }
 
+TEST_F(hints_test, QuotesTheTablesNamesAndSymbolsShortAndEscaped) {
+  Molvane::element_map elements = hint_table();
+  elements["X\x1b]2;pwned\x07"].name = "Title\xc2\x9b\xe2\x80\xae";
+  const std::string long_name = "Long" + std::string(300000, 'g');
+  elements["Q" + std::string(1000000, 'q')].name = long_name;
+  EXPECT_EQ(hints_for({}, "input title\xc2\x9b\xe2\x80\xae 1", elements).front(),
+            "hint: no element symbol in 'title<U+009B><U+202E>' (the symbol of "
+            "Title<U+009B><U+202E> is X^[]2;pwned^G)");
+  EXPECT_EQ(hints_for({}, "input \xff\x80x 1", elements).front(),
+            "hint: no element symbol in '\\xFF\\x80x'");
+  for (const std::string& hint : hints_for({}, "input l" + long_name.substr(1) + " 1", elements)) {
+    EXPECT_LE(hint.size(), 200u) << hint.substr(0, 80);
+  }
+}
+
 TEST_F(hints_test, LeaveWhenTheStoredTargetFormedToAnExplainer) {
   const std::vector<entry> salt = {{"Na", 2, 0.93}, {"Cl", 2, 3.16}};
   EXPECT_EQ(hints_for(salt, "react NaCl Na Cl end", hint_table(), true),
-            std::vector<std::string>{
-                "hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end"});
+            std::vector<std::string>{"hint: the list writes NaCl as ClNa (symbols in alphabetical "
+                                     "order); type: react ClNa Na Cl end"});
 }
 
 TEST_F(hints_test, AHintThatCannotBeShownIsLeftUnsaid) {

@@ -1,6 +1,7 @@
 #include "panel_report.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ TEST_F(panel_report_test, ReactionsAreToldInTheExplainersWords) {
       "input C 1 input S 1 input CS 1 input I 1 react CI C S CS I end",
       // Nothing named: the list goes back to empty.
       "input H 2 input O 1 react H2 end",
+      // Names the list does not hold, named as absent in both.
+      "input H 2 react H2O H Q O Q end",
   };
   const Molvane::element_map elements = make_elements({{"H", 2.2},
                                                        {"O", 3.44},
@@ -142,16 +145,28 @@ TEST_F(panel_report_test, ReactionsAreToldInTheExplainersWords) {
     both.add(&report);
     both.add(&explain);
     simulator.observer = both.combined();
+    word_watchers words;
+    words.add(&report);
+    words.add(&explain);
+    watch_words(words.combined());
     Molvane::chemical_list list;
     Molvane::element_map table = elements;
+    both.session_started(list, table);
     bool quit = false;
     feed(session);
     for (std::string word; read_word(word, word_kind::command);) {
       simulator.process_menu_choice(list, word, quit, table);
       both.command_done(list);
     }
+    watch_words(nullptr);
+    // The program's own "not found" lines are no part of the explanation.
+    std::string explained;
+    std::istringstream errors(printed_errors());
+    for (std::string line; std::getline(errors, line);) {
+      if (!line.starts_with("*** ")) explained += line + '\n';
+    }
     EXPECT_NE(told_lines, "");
-    EXPECT_EQ(told_lines, printed_errors());
+    EXPECT_EQ(told_lines, explained);
   }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one transcript case against the built program and compares its output byte for byte.
-# A case folder holds: stdin, stdout and stderr (expected), and optionally args (one argument a
-# line), elements.csv (put in the working directory; without it the run has none), merged
-# (stdout and stderr go to one pipe and are compared against stdout) and stdin_unread (the program
-# must leave standard input as it found it: all of it is still there after the run).
+# A case folder holds: stdout and stderr (expected), and optionally stdin (without it the input is
+# empty), args (one argument a line), session (a session file, given as --session with its path
+# after the args), elements.csv (put in the working directory; without it the run has none),
+# merged (stdout and stderr go to one pipe and are compared against stdout) and stdin_unread (the
+# program must leave standard input as it found it: all of it is still there after the run).
 # The banner's build-date line is the only line masked.
 set -u
 program=$1
@@ -16,6 +17,11 @@ args=()
 if [ -f "$case_dir/args" ]; then
   mapfile -t args <"$case_dir/args"
 fi
+if [ -e "$case_dir/session" ]; then
+  args+=(--session "$(realpath -s "$case_dir/session")")
+fi
+stdin=/dev/null
+[ -f "$case_dir/stdin" ] && stdin="$case_dir/stdin"
 if [ -f "$case_dir/elements.csv" ]; then
   cp "$case_dir/elements.csv" "$work/elements.csv"
 fi
@@ -29,14 +35,14 @@ if [ -f "$case_dir/merged" ]; then
     "$program" "${args[@]}" >"$work/out" 2>&1;
     echo $? >"$work/status"
     cat >"$work/rest"
-  } <"$case_dir/stdin")
+  } <"$stdin")
   : >"$work/err"
 else
   (cd "$work" && {
     "$program" "${args[@]}" >"$work/out" 2>"$work/err";
     echo $? >"$work/status"
     cat >"$work/rest"
-  } <"$case_dir/stdin")
+  } <"$stdin")
 fi
 status=$(cat "$work/status")
 
@@ -57,8 +63,8 @@ if ! diff "$work/err" "$expected_err" >"$work/diff"; then
   head -n 40 "$work/diff"
   failed=1
 fi
-if [ -f "$case_dir/stdin_unread" ] && ! cmp -s "$work/rest" "$case_dir/stdin"; then
-  echo "standard input was read: $(wc -c <"$work/rest") of $(wc -c <"$case_dir/stdin") bytes left"
+if [ -f "$case_dir/stdin_unread" ] && ! cmp -s "$work/rest" "$stdin"; then
+  echo "standard input was read: $(wc -c <"$work/rest") of $(wc -c <"$stdin") bytes left"
   failed=1
 fi
 exit "$failed"

@@ -1,6 +1,11 @@
 #include "typed_text.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -49,6 +54,55 @@ TEST(TypedText, ABrokenSequenceKeepsTheCharacterAfterIt) {
   ASSERT_TRUE(decoder.next(character));
   EXPECT_EQ(character, L'C');
   EXPECT_FALSE(decoder.next(character));
+}
+
+TEST(TypedText, EscapedForTerminalCanNeitherDriveNorReorderTheScreen) {
+  const ctype_locale utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.set());
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"NaCl", "NaCl"},
+      {"X\x1b]2;title\x07", "X^[]2;title^G"},
+      {std::string("a\0b\x7f", 4), "a^@b^?"},
+      {"caf\xc3\xa9 \xe2\x80\x8d", "caf\xc3\xa9 \xe2\x80\x8d"},
+      // C1 controls (U+009B is CSI) and the controls that reorder a line.
+      {"X\xc2\x9b"
+       "2J\xc2\x80\xc2\x9f",
+       "X<U+009B>2J<U+0080><U+009F>"},
+      {"a\xe2\x80\xae"
+       "b\xe2\x80\xaa\xe2\x80\xac",
+       "a<U+202E>b<U+202A><U+202C>"},
+      {"\xe2\x81\xa6\xe2\x81\xa9\xe2\x80\x8e\xe2\x80\x8f", "<U+2066><U+2069><U+200E><U+200F>"},
+      // Bytes that are no character here, a raw CSI among them.
+      {"Y\x9b"
+       "2J\xe9",
+       "Y\\x9B2J\\xE9"},
+  };
+  for (const auto& [candidate, expected] : shown)
+    EXPECT_EQ(escaped_for_terminal(candidate), expected);
+  // The plain program's locale, C, has no character above ASCII: each such byte shows as itself.
+  const ctype_locale plain("C");
+  ASSERT_TRUE(plain.set());
+  EXPECT_EQ(escaped_for_terminal("caf\xc3\xa9\x1b[2J"), "caf\\xC3\\xA9^[[2J");
+}
+
+// An 8-bit locale built for the test, where a byte from 0x80 to 0x9f is a C1 control itself.
+TEST(TypedText, EscapesC1BytesInAnEightBitLocale) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("molvane_locales_" + std::to_string(getpid()));
+  const std::string command =
+      "localedef -i en_US -f ISO-8859-1 '" + folder.string() + "/en_US.ISO-8859-1' >/dev/null 2>&1";
+  std::filesystem::create_directories(folder);
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build ISO-8859-1";
+  setenv("LOCPATH", folder.c_str(), 1);
+  {
+    const ctype_locale latin1("en_US.ISO-8859-1");
+    ASSERT_TRUE(latin1.set());
+    EXPECT_EQ(escaped_for_terminal("Y\x9b"
+                                   "2J\x85\xe9"),
+              "Y<U+009B>2J<U+0085>\xe9");
+  }
+  unsetenv("LOCPATH");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

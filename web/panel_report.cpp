@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "explanation.h"
+#include "model_words.h"
 #include "number_text.h"
 
 namespace molvane {
@@ -30,15 +31,19 @@ void field(std::string& json, const char* name, bool value) {
   field(json, name, std::string(value ? "true" : "false"));
 }
 
-// An electronegativity as a number, "x", and as the guide writes it, "xText".
-void value_fields(std::string& json, double x) {
+// An entry's number as a number, "x", and as the guide writes it, "xText"; "element" when it is an
+// element's electronegativity rather than a compound's sum.
+void value_fields(std::string& json, std::string_view name, double x,
+                  const Molvane::element_map& elements) {
   field(json, "x", json_number(x));
   field(json, "xText", json_string(value_text(x)));
+  field(json, "element", is_element_name(name, elements));
 }
 
 // The first kShownPlaces entries of a reaction's list, emptied ones included, and its size:
 // {"size":N,"entries":[{"name":...,"x":...,"xText":...,"count":...},...]}.
-std::string list_json(const Molvane::chemical_list& chemicals, std::size_t shown) {
+std::string list_json(const Molvane::chemical_list& chemicals, std::size_t shown,
+                      const Molvane::element_map& elements) {
   std::string json = "{";
   field(json, "size", static_cast<long long>(chemicals.size()));
   json += ",\"entries\":[";
@@ -48,7 +53,7 @@ std::string list_json(const Molvane::chemical_list& chemicals, std::size_t shown
     if (listed++ > 0) json += ',';
     json += '{';
     field(json, "name", json_string(c.name));
-    value_fields(json, c.electronegativity);
+    value_fields(json, c.name, c.electronegativity, elements);
     field(json, "count", static_cast<long long>(c.count));
     json += '}';
   }
@@ -64,11 +69,12 @@ void keep(panel_report::kept_entry& kept, const formation_entry& e) {
   kept.emptied_or_new = e.emptied_or_new;
 }
 
-std::string entry_json(const panel_report::kept_entry& e, const char* changed) {
+std::string entry_json(const panel_report::kept_entry& e, const char* changed,
+                       const Molvane::element_map& elements) {
   std::string json = "{";
   field(json, "place", static_cast<long long>(e.place));
   field(json, "name", json_string(e.name));
-  value_fields(json, e.electronegativity);
+  value_fields(json, e.name, e.electronegativity, elements);
   field(json, "before", static_cast<long long>(e.count_before));
   field(json, "after", static_cast<long long>(e.count_after));
   field(json, changed, e.emptied_or_new);
@@ -79,10 +85,11 @@ formation_entry as_entry(const panel_report::kept_entry& e) {
   return {e.name, e.electronegativity, e.place, e.count_before, e.count_after, e.emptied_or_new};
 }
 
-// A kept formation with the guide's words for it: its line, the pairs passed over and the item
-// --explain writes ("3. H (2.20) + ...  ★ target; passed over ..."), and whether it formed the
-// target.
-std::string step_json(const panel_report::kept_step& step, const reaction_story& story) {
+// A kept formation with the guide's words for it: its line, its notes, the pairs passed over and
+// the item --explain writes ("3. H (2.20) + ...  ★ target. Notes ..."), and whether it formed
+// the target.
+std::string step_json(const panel_report::kept_step& step, const reaction_story& story,
+                      const Molvane::element_map& elements) {
   const formation told{
       step.pass,       as_entry(step.first), as_entry(step.partner), as_entry(step.product),
       step.difference, step.passed_over,     step.passed_over_count};
@@ -93,12 +100,13 @@ std::string step_json(const panel_report::kept_step& step, const reaction_story&
   field(json, "d", json_number(step.difference));
   field(json, "dText", json_string(difference_text(step.difference)));
   field(json, "target", target);
-  field(json, "line", json_string(formation_line(told)));
+  field(json, "line", json_string(formation_line(told, elements)));
+  field(json, "notes", json_string(formation_notes(told, elements)));
   field(json, "passed", json_string(passed_over_line(told)));
-  field(json, "item", json_string(formation_item(step.n, told, target)));
-  field(json, "first", entry_json(step.first, "emptied"));
-  field(json, "partner", entry_json(step.partner, "emptied"));
-  field(json, "product", entry_json(step.product, "new"));
+  field(json, "item", json_string(formation_item(step.n, told, target, elements)));
+  field(json, "first", entry_json(step.first, "emptied", elements));
+  field(json, "partner", entry_json(step.partner, "emptied", elements));
+  field(json, "product", entry_json(step.product, "new", elements));
   return json + "}";
 }
 
@@ -174,10 +182,25 @@ void panel_report::command_done(const Molvane::chemical_list& chemicals) {
     field(json, "at", static_cast<long long>(change.changed[i]));
     field(json, "name", json_string(row.name));
     field(json, "count", static_cast<long long>(row.count));
-    value_fields(json, row.electronegativity);
+    value_fields(json, row.name, row.electronegativity, table());
     json += '}';
   }
   send_("list", json + "]}");
+}
+
+void panel_report::session_started(const Molvane::chemical_list& chemicals,
+                                   const Molvane::element_map& elements) {
+  chemicals_ = &chemicals;
+  elements_ = &elements;
+}
+
+void panel_report::word_read(word_kind kind, const std::string& word) {
+  if (chemicals_ != nullptr) story_.word_read(kind, word, *chemicals_);
+}
+
+const Molvane::element_map& panel_report::table() const {
+  static const Molvane::element_map none;
+  return elements_ != nullptr ? *elements_ : none;
 }
 
 void panel_report::reaction_started(const std::string& target) {
@@ -189,7 +212,7 @@ void panel_report::reaction_started(const std::string& target) {
 }
 
 void panel_report::reaction_list_built(const Molvane::chemical_list& working) {
-  start_list_ = list_json(working, kShownPlaces);
+  start_list_ = list_json(working, kShownPlaces, table());
   story_.list_built(working);
 }
 
@@ -224,7 +247,7 @@ void panel_report::reaction_ended(const reaction_outcome& outcome) {
   bool first = true;
   auto append = [&](const kept_step& step) {
     if (!first) json += ',';
-    json += step_json(step, story_);
+    json += step_json(step, story_, table());
     first = false;
   };
   for (const kept_step& step : first_steps_) append(step);
@@ -233,11 +256,12 @@ void panel_report::reaction_ended(const reaction_outcome& outcome) {
   }
   json += ']';
   field(json, "start", start_list_);
-  field(json, "end", list_json(outcome.searched, kShownPlaces));
+  field(json, "end", list_json(outcome.searched, kShownPlaces, table()));
   const outcome_texts told = story_.told();
   std::string texts = "{";
   field(texts, "outcome", json_string(told.outcome));
   field(texts, "storedTarget", json_string(told.stored_target));
+  field(texts, "fix", json_string(told.fix));
   field(texts, "back", json_string(told.back));
   field(texts, "dropped", json_string(told.dropped));
   field(json, "told", texts + "}");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chemicals.h"
+#include "console.h"
 #include "reaction_story.h"
 
 namespace molvane {
@@ -21,12 +22,18 @@ std::string json_string(std::string_view text);
 std::string json_number(double value);
 
 // Follows a run and hands the panel's JSON texts to send: "list" after a command that changed the
-// rows the panel lists (only the rows that changed), and "reaction" when a reaction ends.
-class panel_report : public session_observer {
+// rows the panel lists (only the rows that changed), and "reaction" when a reaction ends. Each
+// value comes with whether it is an element's electronegativity or a compound's sum.
+class panel_report : public session_observer, public word_watcher {
  public:
   using sender = void (*)(const char* kind, const std::string& json);
   explicit panel_report(sender send) : send_(send) {}
 
+  // Keeps the list, for the names a react's list lacked, and the table, for elements.
+  void session_started(const Molvane::chemical_list& chemicals,
+                       const Molvane::element_map& elements) override;
+  // Keeps a react's names.
+  void word_read(word_kind kind, const std::string& word) override;
   void command_done(const Molvane::chemical_list& chemicals) override;
   void reaction_started(const std::string& target) override;
   void reaction_list_built(const Molvane::chemical_list& working) override;
@@ -81,7 +88,12 @@ class panel_report : public session_observer {
   };
 
  private:
+  // The session's table, or an empty one before the session starts.
+  const Molvane::element_map& table() const;
+
   sender send_;
+  const Molvane::chemical_list* chemicals_ = nullptr;
+  const Molvane::element_map* elements_ = nullptr;
   std::vector<list_row> rows_;
   std::size_t named_ = 0;
   reaction_story story_;

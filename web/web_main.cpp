@@ -128,7 +128,13 @@ class panel_follower : public molvane::session_observer {
   }
   // The command being carried out ends the run.
   void run_ends() { run_ends_ = true; }
+  // A react's names, which the panel keeps.
+  void word_read(molvane::word_kind kind, const std::string& word) { panel_.word_read(kind, word); }
 
+  void session_started(const Molvane::chemical_list& chemicals,
+                       const Molvane::element_map& elements) override {
+    panel_.session_started(chemicals, elements);
+  }
   void command_done(const Molvane::chemical_list& chemicals) override {
     chemicals_ = &chemicals;
     if (run_ends_ || std::cin.fail()) catch_up();
@@ -346,9 +352,9 @@ class page_input : public molvane::input_buffer {
   int lines_read_ = 0;
 };
 
-// Hands every word read to the guide, keeps the line that held the last command word where the
-// page reads it (Undo takes the session back to before that line) beside the count of lines read,
-// and tells the panel when the command ends the run.
+// Hands every word read to the guide and the panel, keeps the line that held the last command
+// word where the page reads it (Undo takes the session back to before that line) beside the count
+// of lines read, and tells the panel when the command ends the run.
 class page_words : public molvane::word_watcher {
  public:
   page_words(const page_input& input, molvane::word_watcher& guide, panel_follower* panel)
@@ -358,6 +364,7 @@ class page_words : public molvane::word_watcher {
 
   void word_read(molvane::word_kind kind, const std::string& word) override {
     guide_.word_read(kind, word);
+    if (panel_ != nullptr) panel_->word_read(kind, word);
     if (kind != molvane::word_kind::command) return;
     command_line_ = input_.lines_read();
     if (panel_ != nullptr && molvane::command_for(word) == molvane::command::quit) {

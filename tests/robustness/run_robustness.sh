@@ -77,7 +77,8 @@ install_into() {
   cmake --install "$build_dir" --prefix "$1" >/dev/null || fail "cmake --install failed"
   local installed
   for installed in bin/molvane share/molvane/elements.csv share/molvane/examples/salt.txt \
-    share/man/man1/molvane.1 share/doc/molvane/LICENSE; do
+    share/molvane/examples/lessons/lesson1-bands.txt share/man/man1/molvane.1 share/doc/molvane/LICENSE \
+    share/doc/molvane/teaching.md; do
     [ -f "$1/$installed" ] || fail "missing $installed"
   done
 }
@@ -186,6 +187,53 @@ ended_while_stdout_stalls() {
     expect_finished_lines "$work/out"
   done
 }
+# stalled_run SINK BYTES SIGNAL COMMAND...: runs COMMAND on the session in $work/in with stdout on
+# a pipe or socket whose reader takes BYTES and stops (pipe-polled: a pipe, where the kernel
+# refuses the writes that must not wait); once the program waits for it, sends the signal. The program must end with the signal's status, the reader holding whole lines that the
+# uninterrupted run begins with.
+stalled_run() {
+  local sink=$1 bytes=$2 name=$3
+  shift 3
+  local number
+  number=$(kill -l "$name")
+  "$build_dir/tests/stalled_reader" "$sink" "$bytes" "$number" "$work/out" \
+    env --default-signal=INT "$@" <"$work/in" 2>"$work/err"
+  status=$?
+  [ "$status" -ne 124 ] || fail "SIG$name left the program waiting on its stalled reader"
+  expect $((128 + number)) ""
+  [ -s "$work/out" ] || fail "the reader got nothing"
+  expect_finished_lines "$work/out"
+}
+# How a signal row runs the program: as root, as an unprivileged user, or where /proc is empty.
+# Prints nothing (and the row is skipped) where that cannot be arranged.
+runner_for() {
+  case "$1" in
+    root) echo "$program" ;;
+    nobody)
+      [ "$(id -u)" -eq 0 ] || return 0
+      (unprivileged_program "$program" "$work") 2>/dev/null
+      ;;
+    no_proc)
+      # The sanitizers read /proc for themselves.
+      [ "${MOLVANE_UNDER_SANITIZER:-0}" = 1 ] && return 0
+      unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null || return 0
+      printf '%s\n' "$work/without-proc"
+      printf '#!/bin/sh\nexec unshare -m sh -c '\''mount -t tmpfs none /proc && exec "$0" "$@"'\'' %s "$@"\n' \
+        "$program" >"$work/without-proc"
+      chmod 755 "$work/without-proc"
+      ;;
+  esac
+}
+# The program run with the redirections given as text, stdout through a pipe into $work/out.
+run_redirected() {
+  local redirections=$1
+  shift
+  eval '"$program" "$@" '"$redirections"' | cat >"$work/out"; status=${PIPESTATUS[0]}'
+}
+# The session names a chemical that is missing (a stderr line) and reacts with --explain.
+explained_session() {
+  printf 'input H 2\ninput O 1\nreact H2O H O Q end\nshow\n' >"$work/in"
+}
 # The file ends with a newline.
 ends_on_whole_line() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 needs_address_space() {
@@ -290,6 +338,97 @@ case "$case_name" in
   ended_while_stdout_stalls)
     ended_while_stdout_stalls
     ;;
+  ending_signals_through_a_stalled_reader)
+    # Rows: sink, bytes its reader takes before it stops, signal, who runs the program, session.
+    cp "$shipped_elements" .
+    restore_sigint
+    printf 'help %s\n' $(for _ in $(seq 20); do head -c 100000 /dev/zero | tr '\0' x; echo; done) \
+      >"$work/long_lines"
+    printf 'input H 1000000\ninput Cl 1000000\nreact X H Cl end\n' >"$work/formations"
+    while read -r sink bytes signal who session; do
+      runner=$(runner_for "$who")
+      if [ -z "$runner" ]; then
+        echo "skipped row: $sink $bytes $signal $who $session (cannot run as $who here)"
+        continue
+      fi
+      cp "$work/$session" "$work/in"
+      stalled_run "$sink" "$bytes" "$signal" "$runner" -noprompt
+      echo "ok row: $sink $bytes $signal $who $session"
+    done <<'ROWS'
+pipe 0 TERM nobody formations
+pipe 0 INT no_proc formations
+socket 0 TERM root formations
+pipe-polled 0 TERM nobody formations
+socket 0 HUP nobody formations
+pipe 0 TERM root long_lines
+pipe 150000 TERM root long_lines
+socket 150000 INT root long_lines
+pipe-polled 150000 HUP root long_lines
+ROWS
+    ;;
+  closed_standard_descriptors_are_dev_null)
+    # Rows: redirections with descriptors closed, and the same with /dev/null there (a blank
+    # written _); stdout, the status and stderr, where it is open, must be the same.
+    cp "$shipped_elements" .
+    explained_session
+    while read -r closed open; do
+      closed=${closed//_/ }
+      open=${open//_/ }
+      capture=' 2>"$work/err"'
+      [[ "$closed" == *2\>* ]] && capture=""
+      : >"$work/err"
+      run_redirected "$closed$capture" -noprompt --explain <"$work/in"
+      mv "$work/out" "$work/closed_out"
+      mv "$work/err" "$work/closed_err"
+      closed_status=$status
+      : >"$work/err"
+      run_redirected "$open$capture" -noprompt --explain <"$work/in"
+      [ "$closed_status" -eq "$status" ] || fail "$closed: status $closed_status, not $status"
+      cmp -s "$work/closed_out" "$work/out" || fail "$closed: stdout differs from $open's"
+      cmp -s "$work/closed_err" "$work/err" || fail "$closed: stderr differs from $open's"
+      echo "ok row: $closed"
+    done <<'ROWS'
+2>&- 2>/dev/null
+<&- </dev/null
+<&-_2>&- </dev/null_2>/dev/null
+ROWS
+    ;;
+  unwritable_stderr_is_a_failure)
+    # An explanation or a warning that cannot be written ends the run with status 1; stdout is
+    # the same as when stderr takes it all.
+    cp "$shipped_elements" .
+    explained_session
+    "$program" -noprompt --explain <"$work/in" >"$work/whole" 2>/dev/null
+    "$program" -noprompt --explain <"$work/in" >"$work/out" 2>/dev/full
+    status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    cmp -s "$work/whole" "$work/out" || fail "stdout differs from a run whose stderr takes it all"
+    ;;
+  names_from_outside_are_escaped)
+    # Rows of a name that reaches stderr from outside: a link's target, the folder the program is
+    # installed in, an argument, a session file's name. Control bytes show as ^X, bytes above
+    # ASCII as \xXX.
+    hostile=$'x\e]0;PWNED\a\e[31mRED\e[2J\xc2\x9b'
+    shown='x^[]0;PWNED^G^[[31mRED^[[2J\xC2\x9B'
+    ln -s "$hostile" elements.csv
+    "$program" -noprompt </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    expect 0 "molvane: warning: cannot read elements.csv: a symbolic link whose target is missing ($shown)$consequence"
+    rm elements.csv
+    mkdir -p "$work/$hostile/bin" "$work/$hostile/share/molvane"
+    cp "$program" "$work/$hostile/bin/molvane"
+    printf '"element_name","atomic_symbol","elneg"\n' >"$work/$hostile/share/molvane/elements.csv"
+    "$work/$hostile/bin/molvane" -noprompt </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    expect 0 "molvane: warning: $work/$shown/bin/../share/molvane/elements.csv has no element rows$consequence"
+    cp "$shipped_elements" .
+    "$program" -noprompt "$hostile" </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    expect 0 "molvane: warning: ignoring argument '$shown' (see molvane --help)"
+    "$program" --session "$hostile" </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    expect 1 "molvane: cannot read session file '$shown': No such file or directory"
+    ;;
   end_of_input_is_not_a_failure)
     cp "$shipped_elements" .
     printf 'input H' >"$work/in"
@@ -391,6 +530,8 @@ case "$case_name" in
       data="${pair#*:}/share/molvane"
       grep -q "^\.I $data/elements\.csv\$" "$page" && grep -q "< $data/examples/water\.txt\$" "$page" ||
         fail "$page does not name $data: $(grep -n 'share/molvane' "$page")"
+      grep -q "^\.I ${pair#*:}/share/doc/molvane/teaching\.md\$" "$page" ||
+        fail "$page does not name its teachers' guide: $(grep -n 'teaching' "$page")"
       named=$(grep -oE '[^ ]*/share/molvane' "$page" | grep '^/' | sort -u)
       [ "$named" = "$data" ] || fail "$page names another folder: $named"
     done

@@ -42,11 +42,18 @@ wait_for_anywhere() {
   done
   fail "no line matched: $1"
 }
-# Types keys, then waits for the screen's last line to match.
+# Types keys, then waits for the screen's last line to match. The screen before the keys may match
+# already (a prompt before a command typed at it), so it waits first for the keys to show, for up
+# to 2 s: a key may also change nothing on the screen.
 type_keys() {
-  local pattern=$1
+  local pattern=$1 before
   shift
+  before=$(t capture-pane -p -t molvane)
   t send-keys -t molvane "$@"
+  for _ in $(seq 20); do
+    [ "$(t capture-pane -p -t molvane)" != "$before" ] && break
+    sleep 0.1
+  done
   wait_for_last_line "$pattern"
 }
 expect_screen() {
@@ -104,9 +111,56 @@ if [ "$case_name" = guidance_cases ]; then
       typed+=("${line#> }")
     elif [[ "$line" == "hint: "* ]]; then
       expected+="$line"$'\n'
+    elif [[ "$line" == "terminal hint: "* ]]; then
+      expected+="${line#terminal }"$'\n'
     fi
   done <"$root/tests/guidance_cases.txt"
   [ -n "$case_title" ] && run_guidance_case
+  echo "ok: $case_name"
+  exit 0
+fi
+
+# Each ending signal, sent while a line is being typed, must leave the terminal as the shell had it
+# (canonical, echoing), the program ending with the signal's status.
+if [ "$case_name" = ending_signals_restore_the_terminal ]; then
+  t new-session -d -s keeper 'sleep 3600'
+  for signal in TERM:15 QUIT:3 HUP:1; do
+    name=${signal%:*}
+    t kill-session -t molvane 2>/dev/null
+    # The shell's modes after the program, one a line: icanon or -icanon, echo or -echo.
+    t new-session -d -s molvane -x 100 -y 40 "cd '$work' && ulimit -c 0; '$program';
+      echo \"exit status \$?\"; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)'; sleep 60"
+    wait_for_last_line '^molvane>$'
+    type_keys '^molvane> input H$' 'input H'
+    shell=$(t display-message -p -t molvane '#{pane_pid}')
+    program_pid=$(cat "/proc/$shell/task/$shell/children")
+    kill "-$name" $program_pid
+    wait_for_anywhere '^-?echo$'
+    modes=$(t capture-pane -p -t molvane | sed -n '/^exit status/,$p' | grep .)
+    [ "$modes" = "$(printf 'exit status %d\nicanon\necho' $((128 + ${signal#*:})))" ] ||
+      fail "after SIG$name: $modes"
+  done
+  echo "ok: $case_name"
+  exit 0
+fi
+
+# A session file's pause at a terminal, with stdout a pipe: the output written before it reaches
+# the pipe before the program waits for Enter.
+if [ "$case_name" = session_pause_hands_the_output_on_first ]; then
+  printf 'input H 1\n#? a pause\nshow\n' >"$work/pause.txt"
+  t new-session -d -s molvane -x 100 -y 40 \
+    "cd '$work' && '$program' -noprompt --session pause.txt 2>/dev/null | cat >out; touch ended; sleep 60"
+  for _ in $(seq 100); do
+    grep -q 'add_chem(H)$' "$work/out" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q 'add_chem(H)$' "$work/out" || fail "the output before the pause waited for Enter"
+  t send-keys -t molvane Enter
+  for _ in $(seq 100); do
+    [ -e "$work/ended" ] && break
+    sleep 0.1
+  done
+  tail -n 1 "$work/out" | grep -qx $'H\t1' || fail "the session did not go on after Enter"
   echo "ok: $case_name"
   exit 0
 fi
@@ -145,6 +199,14 @@ case "$case_name" in
     ;;
   typed_invalid_byte_is_kept)
     launch="LC_ALL=C.UTF-8 '$program'"
+    ;;
+  session_notes_dim_and_the_pause_waits|session_ctrl_d_at_a_pause_ends_the_input|\
+    session_without_line_editing_pauses_too)
+    # The second note would set the terminal's title, were it written as it is.
+    printf '%s\n' '# A note before the first line' $'# \e]2;pwned\a' 'input H 1' \
+      '#? What will show list?' 'remove' 'H' 'show' '# The end of the file' >"$work/lesson.txt"
+    launch="'$program' --session lesson.txt"
+    ready='^\[press Enter to go on\]$'
     ;;
   ctrl_z_and_fg_draw_the_line_again)
     # A shell with job control, where the program is started as a person would.
@@ -287,6 +349,94 @@ SCREEN
     screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
       fail "ClNa was not removed"
     ;;
+  session_notes_dim_and_the_pause_waits)
+    # Each note stands dim before the prompt of the line after it, its controls shown, not obeyed.
+    for note in '# A note before the first line' '# ^[]2;pwned^G' '#? What will show list?'; do
+      t capture-pane -p -e -t molvane | grep -qF "$note" || fail "not shown: $note"
+    done
+    t capture-pane -p -e -t molvane | grep -qF $'\e[2m# A note before the first line' ||
+      fail "the first note is not dim"
+    [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] || fail "a note set the title"
+    # Nothing after the pause is typed until Enter.
+    sleep 1
+    screen | tail -n 1 | grep -qx '\[press Enter to go on\]' || fail "the pause did not wait"
+    type_keys '^molvane>$' Enter
+    expect_screen <<'SCREEN'
+molvane> input H 1
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input> please enter the number of them you have...
+intpu> add_chem(H)
+#? What will show list?
+[press Enter to go on]
+molvane> remove
+remove: name> H
+molvane> show
+chemical list:
+name    count
+# The end of the file
+molvane>
+SCREEN
+    # Then the person types, with the file's lines in the history and completion at hand.
+    type_keys '^molvane>$' 'input O 1' Enter
+    type_keys '^molvane> show$' Up Up
+    type_keys '^molvane> remove O ?$' C-u 'rem' Tab 'O'
+    type_keys '^molvane>$' Enter
+    t send-keys -t molvane 'show' Enter
+    # The file's own show listed once; this one lists again.
+    for _ in $(seq 100); do
+      [ "$(screen | grep -c '^chemical list:$')" -eq 2 ] && [[ "$(screen | tail -n 1)" == molvane\> ]] && break
+      sleep 0.1
+    done
+    screen | tail -n 3 | diff - <(printf 'chemical list:\nname    count\nmolvane>\n') >/dev/null ||
+      fail "O was not removed"
+    ;;
+  session_without_line_editing_pauses_too)
+    # The program built without libedit: the same notes and pause, each line shown after its
+    # prompt; the Enter typed at the pause leaves its empty line.
+    t capture-pane -p -e -t molvane | grep -qF $'\e[2m#? What will show list?' || fail "the pause is not dim"
+    screen_text=$(t capture-pane -p -t molvane)
+    grep -qxF '# ^[]2;pwned^G' <<<"$screen_text" || fail "a note's controls were not shown"
+    [ "$(t display-message -p -t molvane '#{pane_title}')" != pwned ] || fail "a note set the title"
+    sleep 1
+    screen | tail -n 1 | grep -qx '\[press Enter to go on\]' || fail "the pause did not wait"
+    type_keys '^molvane>$' Enter
+    type_keys '^molvane>$' 'input O 1' Enter
+    wait_for_anywhere '^intpu> add_chem\(O\)$'
+    type_keys '^molvane>$' 'show' Enter
+    wait_for_anywhere '^O +1$'
+    expect_screen <<'SCREEN'
+molvane> input H 1
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input> please enter the number of them you have...
+intpu> add_chem(H)
+#? What will show list?
+[press Enter to go on]
+
+molvane> remove
+H
+molvane> show
+chemical list:
+name    count
+# The end of the file
+molvane> input O 1
+please enter a chemical...
+ex: CO2 for carbon dioxide...
+input> please enter the number of them you have...
+intpu> add_chem(O)
+molvane> show
+chemical list:
+name    count
+O       1
+molvane>
+SCREEN
+    ;;
+  session_ctrl_d_at_a_pause_ends_the_input)
+    type_keys 'exit status [0-9]+$' C-d
+    screen | tail -n 1 | grep -qx 'exit status 0' || fail "the program did not end with status 0"
+    screen | grep -q '^molvane> remove' && fail "a line after the pause was typed"
+    ;;
   remove_asks_for_its_name)
     type_keys '^remove: name>$' 'remove' Enter
     type_keys '^molvane>$' 'H' Enter
@@ -363,13 +513,13 @@ SCREEN
     ;;
   hint_on_a_count_that_is_no_number)
     type_keys '^molvane>$' 'input CO2 x' Enter
-    screen | grep -qx "hint: the count 'x' is not a number, so nothing was added" ||
+    screen | grep -qx "hint: the count 'x' is not a number, so CO2 was added with count 0; remove CO2 takes it back" ||
       fail "no hint on the count"
     ;;
   hint_on_a_name_not_in_canonical_form)
     type_keys '^molvane>$' 'input NaCl 1' Enter
     type_keys '^molvane>$' 'remove NaCl' Enter
-    screen | tail -n 3 | head -n 2 | diff - <(printf 'chemcial not found...\nhint: the list stores NaCl as ClNa; write it so: remove ClNa\n') ||
+    screen | tail -n 3 | head -n 2 | diff - <(printf 'chemcial not found...\nhint: the list writes NaCl as ClNa (symbols in alphabetical order); type: remove ClNa\n') ||
       fail "no hint on NaCl"
     ;;
   hint_on_a_misspelt_command)
@@ -379,43 +529,51 @@ SCREEN
   hint_on_what_react_dropped)
     type_keys '^molvane>$' 'input H 2 input O 1 input Na 1 input Cl 1 input He 1 input Ne 1' Enter
     type_keys '^molvane>$' 'react H2O H O end' Enter
-    screen | grep -qx 'hint: react dropped what it was not given: Na, Cl, He and 1 more' ||
+    history | grep -qx 'hint: react dropped what was not named among the chemicals to react: Na, Cl, He, and 1 more (4 in all)' ||
       fail "no hint on what react dropped"
     ;;
   hint_on_a_target_not_written_as_stored)
     # The salt session: ClNa forms at once, but NaCl as written never does.
     type_keys '^molvane>$' 'input Na 2' Enter 'input Cl 2' Enter
     type_keys '^molvane>$' 'react NaCl Na Cl end' Enter
-    screen | tail -n 3 | head -n 2 | diff - <(printf '%s\n' \
-      'hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end' \
-      'hint: ClNa — NaCl as stored — was formed at formation 1; the target must be written as stored') ||
+    screen | tail -n 4 | head -n 3 | diff - <(printf '%s\n' \
+      'hint: the list writes NaCl as ClNa (symbols in alphabetical order); type: react ClNa Na Cl end' \
+      'hint: ClNa was formed at formation 1: a target written ClNa is reached there' \
+      'hint: molvane --explain tells why each formation happened') ||
       fail "no hints on the target NaCl"
     ;;
   hints_never_point_the_wrong_way)
-    # W, At and Er are symbols, but water is a name; show is a command; iron has a symbol.
+    # W, At and Er are symbols, but water is a name; show is a command; iron has a symbol. Each
+    # entry added with the value 0 is named with the command that takes it back.
     type_keys '^molvane>$' 'input water 2' Enter
     type_keys '^molvane>$' 'input show 1' Enter
     type_keys '^molvane>$' 'input iron 1' Enter
     screen | grep '^hint: ' | diff - <(printf '%s\n' \
-      "hint: no element symbol in 'water'" \
+      "hint: no element symbol in 'water' (water is H2O)" \
+      "hint: 'water' went into the list as aewrt, with the value 0; remove aewrt takes it back" \
       'hint: show is a command; input wanted a formula here' \
-      "hint: no element symbol in 'iron' (the symbol of Iron is Fe)") ||
+      "hint: 'show' went into the list as owsh, with the value 0; remove owsh takes it back" \
+      "hint: no element symbol in 'iron' (the symbol of Iron is Fe)" \
+      "hint: 'iron' went into the list as iron, with the value 0; remove iron takes it back") ||
       fail "the hints differ"
     ;;
   explain_at_the_terminal)
     type_keys '^molvane>$' 'input H 2 input O 1 react H2O H O end' Enter
-    screen | grep -E '^[0-9]+\. |^Target ' | diff - <(printf '%s\n' \
-      '1. H (2.20) + O (3.44): d = 1.24, polar covalent (0.5 < d < 2.1) → HO (5.64)' \
-      '2. H (2.20) + HO (5.64): d = 3.44, ionic (d > 2.0) → H2O (2.20)  ★ target' \
+    # The prompt before the command matches too: wait for the outcome itself.
+    wait_for_anywhere '^Target H2O reached after 2 formations\.$'
+    history | grep -E '^[0-9]+\. |^Target ' | diff - <(printf '%s\n' \
+      '1. H (2.20) + O (3.44): d = 1.24, polar covalent in this model (0.5 < d < 2.1) → HO (sum 5.64). The textbook rule of thumb for two elements agrees: polar covalent.' \
+      '2. H (2.20) + HO (sum 5.64 = H 2.20 + O 3.44): d = 3.44, ionic in this model (d > 2.0) → H2O (sum 2.20)  ★ target. Chemistry gives a compound no electronegativity: HO'"'"'s number is this model'"'"'s sum. The ionic pass takes a second unit from the later of the two, HO: 1 → -1. HO fell to -1: counts in this model can go below 0, and atoms are not conserved.' \
       'Target H2O reached after 2 formations.') ||
       fail "the reaction was not explained"
     ;;
   explain_says_the_stored_target_once)
     # The explanation says when ClNa formed; the hints leave that to it.
     type_keys '^molvane>$' 'input Na 2 input Cl 2 react NaCl Na Cl end' Enter
-    screen | grep -c 'was formed at formation 1' | grep -qx 1 ||
+    wait_for_anywhere '^hint: the list writes NaCl as ClNa'
+    history | grep -c 'was formed at formation 1' | grep -qx 1 ||
       fail "the stored target's formation was not said once"
-    screen | grep -qx 'hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end' ||
+    history | grep -qx 'hint: the list writes NaCl as ClNa (symbols in alphabetical order); type: react ClNa Na Cl end' ||
       fail "the stored-form hint is missing"
     ;;
   *)

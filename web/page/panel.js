@@ -1,7 +1,8 @@
-// The panel: the chemical list as a table (with each entry's electronegativity, as the guide writes
-// it) and bars, the element table in use, and the last reaction explained (explain.js); drawn from
-// what the program reports (drawPanel) and emptied for a new run (clearPanel).
-// Uses: explainReaction, clearReaction, tableInUse (explain.js).
+// The panel: the chemical list as a table (with each entry's number as the guide writes it: an
+// element's electronegativity, a compound's sum) and bars, the element table in use, and the last
+// reaction explained (explain.js); drawn from what the program reports (drawPanel) and emptied for
+// a new run (clearPanel).
+// Uses: explainReaction, clearReaction, tableInUse, valueText (explain.js).
 const BARS_SHOWN = 40;
 
 // The list as the program last reported it (its first rows and how many show would list), and
@@ -15,8 +16,8 @@ let barsToDraw = false;
 function takeListChange(change) {
   const barsBefore = Math.min(list.entries.length, BARS_SHOWN);
   list.entries.length = change.size;
-  for (const { at, name, count, x, xText } of change.rows) {
-    list.entries[at] = { name, count, x, xText };
+  for (const { at, name, count, x, xText, element } of change.rows) {
+    list.entries[at] = { name, count, x, xText, element };
     rowsToDraw.add(at);
     if (at < BARS_SHOWN) barsToDraw = true;
   }
@@ -35,7 +36,7 @@ function drawList() {
   } else {
     if (body === null) {
       holder.innerHTML = '<table id="list-table"><thead><tr><th scope="col">name</th>' +
-        '<th scope="col">count</th><th scope="col">electro&shy;negativity</th></tr></thead>' +
+        '<th scope="col">count</th><th scope="col">electro&shy;negativity or sum</th></tr></thead>' +
         '<tbody></tbody></table><p class="empty" id="list-more" hidden></p>';
       body = holder.querySelector("tbody");
     }
@@ -48,11 +49,11 @@ function drawList() {
     }
     for (const at of rowsToDraw) {
       if (at >= list.entries.length) continue;
-      const { name, count, xText } = list.entries[at];
+      const entry = list.entries[at];
       const cells = body.rows[at].cells;
-      cells[0].textContent = name;
-      cells[1].textContent = count;
-      cells[2].textContent = xText;
+      cells[0].textContent = entry.name;
+      cells[1].textContent = entry.count;
+      cells[2].textContent = valueText(entry);
     }
     const more = document.getElementById("list-more");
     more.hidden = list.named <= list.entries.length;

@@ -6,8 +6,8 @@
 // runs out, the program ends as it does natively; if it stops otherwise, the page says so.
 // Uses: show, showBytes, dropLines, echoesWithin, setRunning, announce, setStatus, showNotice,
 // lineInput, replayControls, clearConsole, divideConsole, clearSession, SCROLLBACK_LINES, NEWLINE,
-// NO_ECHOES (console_view.js); drawPanel, clearPanel, takeListChange (panel.js); createMolvane and
-// the program-wasm block (the page).
+// NO_ECHOES (console_view.js); spokenAfterCommand (explain.js); drawPanel, clearPanel,
+// takeListChange (panel.js); createMolvane and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (the first RECORD_LIMIT of
 // them), the console's events, the state.
 const RECORD_LIMIT = 1 << 20;
@@ -129,7 +129,7 @@ function deliver(state) {
     state.record.waiting = true;
     lineInput.placeholder = state.awaited || COMMAND_PLACEHOLDER;
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
-    announce(state.sinceRead);
+    announce(spokenAfterCommand(state.sinceRead));
     state.sinceRead = "";
     setStatus("waiting for input");
     state.status = "waiting";

@@ -2,11 +2,13 @@
 // nothing wider than the window or cut off on a phone or at 200% zoom, focused controls keeping
 // their keys, the table in use named alike in the header and the panel, Copy and Download giving
 // both streams as the program wrote them (never a hint), and each command's output announced
-// once, its hints with it.
+// once with its hints (a react's outcome and formations in words, its trace where asked), and axe
+// finding nothing, light and dark.
 //   node access_test.mjs --page P --native N --chromium C --examples DIR --shipped-table F
 //                        --packages DIR
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { check, fail, finish, launch, mask, pressExample, readOptions, runNative, scratch,
@@ -227,39 +229,109 @@ await check("Download and Copy give the native program's bytes, both streams as 
   await page.close();
 });
 
-await check("each command's output is announced once with its hints, a long reaction's by its end",
-            async () => {
+await check("each command's outcome is announced once with its hints; a react in words, its " +
+            "trace only where the setting asks", async () => {
   const page = await openPage(desktop);
   assert.equal(await page.$eval("#transcript", (e) => e.getAttribute("aria-live")), null);
-  await page.evaluate(() => {
+  const listen = () => page.evaluate(() => {
     window.announced = [];
     const region = document.getElementById("announcer");
     new MutationObserver(() => window.announced.push(region.textContent))
       .observe(region, { childList: true, characterData: true, subtree: true });
   });
+  const say = async (typed) => {
+    for (const [i, line] of typed.entries()) {
+      await page.type("#line", line);
+      await page.keyboard.press("Enter");
+      await waitFor(page, (n) => window.molvane.waiting && window.announced.length >= n,
+                    `the announcement after ${line}`, 120000, i + 1);
+    }
+    return page.evaluate(() => window.announced);
+  };
+  await listen();
   const typed = ["input H 20000", "input Cl 20000", "react NeverFormed H Cl end", "show"];
-  for (const [i, line] of typed.entries()) {
-    await page.type("#line", line);
-    await page.keyboard.press("Enter");
-    await waitFor(page, (n) => window.molvane.waiting && window.announced.length >= n,
-                  `the announcement after ${line}`, 120000, i + 1);
-  }
-  const announced = await page.evaluate(() => window.announced);
+  const announced = await say(typed);
   const hints = await page.evaluate(() => window.molvane.events.filter((e) => e.kind === "hint")
     .map((e) => e.text));
   const native = runNative(options.native, typed, shippedTable).stdout.split("molvane> ");
+  const explained = Buffer.from(runNative(options.native, typed, shippedTable, ["--explain"])
+    .stderr, "latin1").toString("utf8").split("\n");
   assert.equal(announced.length, typed.length, "one announcement per command");
-  // Each is the command's output up to the next prompt, the hints it earned before the prompt.
+  // Each command other than react: its output up to the next prompt, the hints it earned.
   const said = (i, earned = []) => `${native[i]}${earned.map((h) => `${h}\n`).join("")}molvane> `
     .trim();
   assert.equal(announced[0], said(1));
-  // The reaction's output is said by its end, not all of it; its target is not written as stored.
-  assert.equal(hints.length, 1, "the reaction's hint");
-  assert.ok(announced[2].length <= 2000, `${announced[2].length} characters announced`);
-  assert.ok(said(3, hints).endsWith(announced[2]), "the end of the reaction's output and its hint");
-  assert.ok(announced[2].includes(hints[0]), "the hint is not announced");
   assert.equal(announced[3], said(4));
+  // The react: its outcome, its first formations and the rest of its outcome as --explain writes
+  // them, and its hints; none of its trace.
+  const reaction = announced[2].split("\n");
+  assert.equal(reaction[0], explained.find((line) => line.startsWith("unable to react")));
+  assert.deepEqual(reaction.slice(1, 11), explained.slice(0, 10));
+  assert.match(reaction[11], /^and [0-9,]+ more formations\.$/);
+  assert.deepEqual(reaction.slice(-hints.length), hints);
+  assert.ok(!announced[2].includes("test for polar covalent bonding"), "the trace was read");
+  // The setting reads the trace too, and is remembered.
+  await page.click("#read-trace");
+  await page.reload();
+  await waitFor(page, () => window.molvane && window.molvane.waiting, "the first prompt");
+  assert.equal(await page.$eval("#read-trace", (e) => e.checked), true, "the setting remembered");
+  await listen();
+  const traced = await say(["input H 2", "input O 1", "react H2O H O end"]);
+  assert.match(traced[2], /test for polar covalent bonding\.\.\./);
+  assert.match(traced[2], /Target H2O reached after 2 formations\./);
+  await page.click("#read-trace");
   await page.close();
+});
+
+// Every violation axe-core finds, and the incomplete results of impact serious or critical.
+const require = createRequire(path.resolve(options.packages, "package.json"));
+const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+async function axeFindings(page) {
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const results = await axe.run({ resultTypes: ["violations", "incomplete"] });
+    const named = (list) => list.map((r) =>
+      `${r.id} (${r.impact}): ${r.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+    return { violations: named(results.violations),
+             incomplete: named(results.incomplete.filter((r) => r.impact === "serious" ||
+                                                                  r.impact === "critical")) };
+  });
+}
+
+await check("axe finds no violation and no serious incomplete item, light and dark, in 6 states",
+            async () => {
+  for (const scheme of ["light", "dark"]) {
+    const page = await openPage(desktop);
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    const states = {
+      fresh: async () => {},
+      water: () => runExample(page, "water"),
+      "salt at formation 2, its mark's choice open": async () => {
+        await page.click("#restart");
+        await waitFor(page, () => window.molvane.waiting, "the restart");
+        for (const line of ["input Na 2", "input Cl 2", "react NaCl Na Cl end"]) {
+          await page.type("#line", line);
+          await page.keyboard.press("Enter");
+          await waitFor(page, () => window.molvane.waiting, line);
+        }
+        await waitFor(page, () => document.querySelector("#bands .mark-button") !== null,
+                      "the picture");
+        await page.$eval("#steps li.step[data-step='2']", (e) => e.click());
+        await page.$eval("#bands .mark-button[data-steps='1 3']", (e) => e.click());
+      },
+      unreachable: () => runExample(page, "unreachable"),
+      tour: () => runExample(page, "tour"),
+      "the model section open": () => page.$eval("#model", (e) => { e.open = true; }),
+    };
+    for (const [state, reach] of Object.entries(states)) {
+      await reach();
+      await page.evaluate(() => new Promise((resolve) =>
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+      const found = await axeFindings(page);
+      assert.deepEqual(found, { violations: [], incomplete: [] }, `${scheme}, ${state}`);
+    }
+    await page.close();
+  }
 });
 
 await finish(browser);

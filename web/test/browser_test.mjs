@@ -206,7 +206,9 @@ function nativeShow(stdout) {
 async function shownFormations(page) {
   const texts = await page.$$eval("#steps li.step", (items) => items.map((li) => li.textContent));
   return texts.map((text) => {
-    const m = text.match(/^(\d+)\. (\S+) \(([^)]+)\) \+ (\S+) \(([^)]+)\): d = (\S+), (polar covalent|covalent|ionic) \(([^)]+)\) → (\S+) \(([^)]+)\)/);
+    // An element's number is its electronegativity, a compound's shown as a sum ("sum 5.64 = H
+    // 2.20 + O 3.44"), its value the first number.
+    const m = text.match(/^(\d+)\. (\S+) \((?:sum )?([^ )]+)[^)]*\) \+ (\S+) \((?:sum )?([^ )]+)[^)]*\): d = (\S+), (polar covalent|covalent|ionic) in this model \(([^)]+)\) → (\S+) \(sum ([^)]+)\)/);
     assert.ok(m, `formation line: ${text}`);
     return { n: Number(m[1]), first: m[2], x1: Number(m[3]), partner: m[4], x2: Number(m[5]),
              d: m[6], pass: m[7], band: m[8], product: m[9], x: Number(m[10]) };
@@ -217,7 +219,7 @@ async function shownFormations(page) {
 async function shownReplay(page) {
   return page.$$eval("#step-detail table.replay tbody tr", (rows) =>
     rows.map((tr) => Array.from(tr.cells, (cell) => cell.textContent))
-      .filter(([name, count]) => name !== "(emptied)" && Number(count) >= 1)
+      .filter(([name, count]) => !name.endsWith("(emptied)") && Number(count) >= 1)
       .map(([name, count]) => [name, count]));
 }
 
@@ -275,10 +277,12 @@ await check("a reaction through all three passes is explained and replayed", asy
   });
 
   // One mark per formation, in its pass's lane, where the axis puts its d.
+  // A mark stands for the formations of one pass at one d.
   const picture = await page.$eval("#bands", (svg) => ({
-    marks: Array.from(svg.querySelectorAll("circle.mark"))
-      .sort((a, b) => a.dataset.step - b.dataset.step).map((c) => ({
-      x: Number(c.getAttribute("cx")), pass: c.getAttribute("class") })),
+    marks: Array.from(svg.querySelectorAll("circle.mark")).flatMap((c) =>
+      c.dataset.steps.split(" ").map((step) => ({ step: Number(step),
+        x: Number(c.getAttribute("cx")), pass: c.getAttribute("class") })))
+      .sort((a, b) => a.step - b.step),
     ticks: Object.fromEntries(Array.from(svg.querySelectorAll(".tick"))
       .filter((t) => /^[0-9.]+$/.test(t.textContent))
       .map((t) => [t.textContent, Number(t.dataset.x)])),
@@ -316,7 +320,7 @@ await check("a reaction through all three passes is explained and replayed", asy
 
   assert.match(await page.$eval("#outcome", (e) => e.textContent),
                new RegExp(`^Target H2O reached after ${shown.length} formations\\.`));
-  assert.match(await page.$eval("#dropped", (e) => e.textContent), /not named: ClNa\.$/);
+  assert.match(await page.$eval("#dropped", (e) => e.textContent), /to react: ClNa\.$/);
   const records = native.stdout.match(/(\d+) chemical reactions\./)[1];
   assert.equal(String(await page.$$eval("#step-detail table.replay tbody tr", (rows) => rows.length)),
                records, "records after the last step");
@@ -325,8 +329,10 @@ await check("a reaction through all three passes is explained and replayed", asy
   const listed = await page.$$eval("#list-table tbody tr", (trs) =>
     trs.map((tr) => Array.from(tr.cells, (cell) => cell.textContent)));
   assert.deepEqual(listed.map(([name, count]) => [name, count]), nativeShow(native.stdout));
+  // An element's value is its electronegativity; a compound's is shown as a sum.
   assert.deepEqual(listed.map(([name, , x]) => [name, x]),
-                   listed.map(([name]) => [name, (valueOf.get(name) || 0).toFixed(2)]));
+                   listed.map(([name]) => [name, (table[name] === undefined ? "sum " : "") +
+                                           (valueOf.get(name) || 0).toFixed(2)]));
   assert.equal(await page.$eval("#table-in-use", (e) => e.textContent),
                "element table: shipped elements.csv");
   await page.close();
@@ -396,10 +402,9 @@ await check("a reaction of 100,000 formations completes, its scrollback bounded"
   console.log(`  100,000 formations: ${seconds.toFixed(2)} s`);
   await waitFor(page, () => consoleLines().pop() === "molvane> ", "the prompt after the reaction");
   const tail = await page.evaluate(() => consoleLines().slice(-4));
-  // The target is not written as stored, which the guide's hint says under the output.
+  // The target holds no element symbol, which the guide's hint says under the output.
   assert.deepEqual(tail, ["unable to react chemicals...", "2 chemical reactions.",
-                          "hint: the list stores NeverFormed as FoNeedrrmve; write it so: " +
-                          "react FoNeedrrmve H Cl end", "molvane> "]);
+                          "hint: no element symbol in 'NeverFormed'", "molvane> "]);
   const kept = await page.evaluate(() => consoleLines().length);
   assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
   // The note counts every line written and not shown: with the lines shown, all of them (the
@@ -740,7 +745,7 @@ await check("timing: typed inputs", async () => {
           const list = await page.evaluate(() => window.molvane.panel.list);
           assert.equal(list.named, count);
           assert.deepEqual(list.entries.slice(-1),
-                           [{ name: "C200", count: 1, x: 2.55, xText: "2.55" }]);
+                           [{ name: "C200", count: 1, x: 2.55, xText: "2.55", element: true }]);
         }
         await page.close();
       }

@@ -23,8 +23,8 @@ const examples = Object.fromEntries(fs.readdirSync(options.examples)
                   sessionLines(fs.readFileSync(path.join(options.examples, file), "latin1"))]));
 const salt = ["input Na 2", "input Cl 2", "react NaCl Na Cl end"];
 const saltHints = [
-  "hint: the list stores NaCl as ClNa; write it so: react ClNa Na Cl end",
-  "hint: ClNa — NaCl as stored — was formed at formation 1; the target must be written as stored",
+  "hint: the list writes NaCl as ClNa (symbols in alphabetical order); type: react ClNa Na Cl end",
+  "hint: ClNa was formed at formation 1: a target written ClNa is reached there",
 ];
 
 const desktop = { width: 1400, height: 900 };
@@ -110,17 +110,30 @@ await check("the salt session: the stored-form hint in the console, formation 1 
     assert.equal(await page.$eval("#outcome", (e) => e.textContent),
                  "unable to react: the list is back to the chemicals named (3 formations did not " +
                  "form NaCl).");
-    assert.equal(await page.$eval("#stored-target", (e) => e.textContent), saltHints[1].slice(6));
+    // The fix in plain words, and the command to type, which a control puts in the input line.
+    assert.equal(await page.$eval("#stored-target", (e) => e.textContent),
+                 "The list writes a formula with its symbols in alphabetical order: NaCl is kept " +
+                 "as ClNa, and ClNa was formed at formation 1. To reach it, type: react ClNa Na " +
+                 "Cl end");
+    assert.equal(await page.$eval("#fix code", (e) => e.textContent), "react ClNa Na Cl end");
     assert.equal(await page.$eval("#back", (e) => e.textContent), "Back in the list: Na 2, Cl 2.");
     await screenshots(page, path.join(options.screenshots, `molvane-salt-${name}.png`), "#reaction",
                       "outcome");
+    await page.click("#fix-use");
+    assert.equal(await page.$eval("#line", (e) => e.value), "react ClNa Na Cl end");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "line");
     await page.close();
   }
 });
 
 // The explanation the panel shows of its last reaction, line by line as --explain writes it.
 const explainedInPanel = (page) => page.evaluate(() =>
-  [...Array.from(document.querySelectorAll("#steps li.step"), (li) => li.textContent),
+  [...Array.from(document.querySelectorAll("#steps li.step"), (li) => {
+    // Without its link to how the model works.
+    const item = li.cloneNode(true);
+    item.querySelector(".model-link").remove();
+    return item.textContent;
+  }),
    ...Array.from(document.querySelectorAll("#outcome, #stored-target, #back, #dropped"),
                  (p) => p.textContent)]);
 
@@ -191,7 +204,7 @@ await check("hints are never part of Copy, Download, Save session or the program
   const typed = [...salt, "shwo", "input water 2", "react H2O Na Cl end"];
   const page = await openPage();
   await typeLines(page, typed);
-  assert.equal((await shownHints(page)).length, 5);
+  assert.equal((await shownHints(page)).length, 6);
   const native = runNative(options.native, typed, shippedTable);
   assert.equal(native.stderr, "");
   const streams = await pageStreams(page);
@@ -276,7 +289,7 @@ await check("Undo takes back a react that dropped chemicals, and a command over 
   const before = ["input H 2", "input O 1", "input Na 1", "input Cl 1", "show"];
   await typeLines(page, [...before, "react H2O H O end"]);
   assert.deepEqual((await shownHints(page)).slice(-1),
-                   ["hint: react dropped what it was not given: Na, Cl"]);
+                   ["hint: react dropped what was not named among the chemicals to react: Na, Cl"]);
   const listed = await lastShow(page);
   assert.deepEqual(listed, ["H\t2", "O\t1", "Na\t1", "Cl\t1"]);
   await page.click("#undo");
@@ -329,6 +342,173 @@ await check("Undo after exit takes the exit back; earlier sessions stay above th
   assert.ok(!lines.slice(divider).includes("intpu> add_chem(O)"), "input O 1 was not taken back");
   assert.deepEqual(await page.evaluate(() => run.typed), ["input C 1"]);
   await page.close();
+});
+
+
+// The salt session as the learner first types it (its target written NaCl), and the examples.
+const pictured = { salt: salt, water: examples.water.slice(0, -1),
+                   unreachable: examples.unreachable.slice(0, -1) };
+
+// Types a session into a fresh page and waits until the panel shows its reaction.
+async function panelAfter(page, lines) {
+  await typeLines(page, lines);
+  await drawn(page);
+  await waitFor(page, () => document.querySelector("#steps li.step") !== null, "the formations");
+}
+
+// The replayed list after each kept formation, as the learner reads its rows.
+const replayRows = (page) => page.$$eval("#step-detail table.replay tbody tr", (rows) =>
+  rows.map((tr) => Array.from(tr.cells, (cell) => cell.textContent)));
+
+await check("the salt and unreachable sessions name every emptied chemical and its count",
+            async () => {
+  for (const name of ["salt", "unreachable"]) {
+    const page = await openPage();
+    await panelAfter(page, pictured[name]);
+    const steps = await page.evaluate(() => window.molvane.panel.reaction.steps);
+    const emptied = [];
+    for (const [i, step] of steps.entries()) {
+      await page.evaluate((n) => {
+        const slider = document.getElementById("step-slider");
+        slider.value = n;
+        slider.dispatchEvent(new Event("input"));
+      }, i + 1);
+      for (const side of [step.first, step.partner].filter((e) => e.emptied)) {
+        emptied.push({ ...side, at: i + 1 });
+      }
+      const rows = await replayRows(page);
+      // Every emptied row says what it held; the ones this formation emptied, from what count.
+      for (const [rowName] of rows) assert.notEqual(rowName, "(emptied)", `${name} ${i + 1}`);
+      for (const side of emptied) {
+        assert.equal(rows[side.place][0], `${side.name} (emptied)`, `${name} ${i + 1}`);
+        if (side.at === i + 1) {
+          assert.equal(rows[side.place][3], `${side.name}: ${side.before} → ${side.after}, emptied`);
+        }
+      }
+    }
+    assert.ok(emptied.length >= 2, `${name}: ${emptied.length} emptied`);
+    // The formations that take a chemical at 0, or leave one below 0, say so.
+    const items = await page.$$eval("#steps li.step", (lis) => lis.map((li) => li.textContent));
+    for (const [i, step] of steps.entries()) {
+      for (const side of [step.first, step.partner]) {
+        if (side.before <= 0) assert.match(items[i], new RegExp(`${side.name} was at ${side.before} and reacted`));
+        if (side.after < 0) assert.match(items[i], new RegExp(`${side.name} fell to ${side.after}`));
+      }
+    }
+    await page.close();
+  }
+});
+
+await check("the water example's formation lines and marks say the bands are this model's",
+            async () => {
+  const page = await openPage();
+  await panelAfter(page, pictured.water);
+  const texts = await page.evaluate(() => ({
+    items: Array.from(document.querySelectorAll("#steps li.step"), (li) => li.textContent),
+    detail: document.querySelector("#step-detail .formation").textContent,
+    marks: Array.from(document.querySelectorAll("#bands .mark-button"),
+                      (b) => b.getAttribute("aria-label")),
+    lanes: Array.from(document.querySelectorAll("#bands .lane-label"), (l) => l.textContent),
+    notes: Array.from(document.querySelectorAll("#bands .note"), (l) => l.textContent),
+    legend: document.querySelector("#bands .bands-legend").textContent,
+    links: document.querySelectorAll("#steps li.step a.model-link").length,
+  }));
+  for (const text of [...texts.items, texts.detail, ...texts.marks, ...texts.lanes]) {
+    assert.match(text, / in this model/, text);
+  }
+  assert.equal(texts.marks.length, 2, "formations 1 and 2 share d = 1.24");
+  assert.match(texts.marks[0], /^formations 1 and 2: d = 1\.24, polar covalent in this model/);
+  assert.deepEqual(texts.notes, ["0.2–0.5: nothing forms in this model",
+                                 "2.0–2.1: polar covalent is tried first"]);
+  assert.match(texts.legend, /filled end.*open end.*dot/);
+  // A compound's number is a sum, never its electronegativity; two elements meet the rule of thumb.
+  assert.match(texts.items[2], /HO \(sum 5\.64 = H 2\.20 \+ O 3\.44\)/);
+  assert.match(texts.items[2], /Chemistry gives a compound no electronegativity/);
+  assert.match(texts.items[0], /textbook rule of thumb for two elements agrees: polar covalent/);
+  // Each formation is one tap away from how the model works.
+  assert.equal(texts.links, 3);
+  await page.click("#steps li.step a.model-link");
+  assert.equal(await page.$eval("#model", (e) => e.open), true);
+  await page.close();
+});
+
+// Selects formation s from the picture: by pointer or touch at its mark, or by keyboard from the
+// picture's tab stop; where the mark stands for several, from the choice it offers.
+async function selectFromPicture(page, s, how) {
+  const at = await page.evaluate((step) => {
+    const circle = Array.from(document.querySelectorAll("#bands circle.mark"))
+      .find((c) => c.dataset.steps.split(" ").includes(String(step)));
+    const box = circle.getBoundingClientRect();
+    circle.scrollIntoView({ block: "center" });
+    const seen = circle.getBoundingClientRect();
+    return { x: seen.x + seen.width / 2, y: seen.y + seen.height / 2, width: box.width,
+             steps: circle.dataset.steps.split(" ").map(Number) };
+  }, s);
+  if (how === "keyboard") {
+    await page.focus("#bands .mark-button[tabindex='0']");
+    await page.keyboard.press("Home");
+    const order = await page.$$eval("#bands .mark-button", (buttons) => buttons
+      .map((b) => b.dataset.steps.split(" ").map(Number)).sort((a, b) => a[0] - b[0]));
+    const k = order.findIndex((steps) => steps.includes(s));
+    for (let i = 0; i < k; i++) await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Enter");
+    if (at.steps.length > 1) {
+      for (let i = 0; i < at.steps.indexOf(s); i++) await page.keyboard.press("Tab");
+      await page.keyboard.press("Enter");
+    }
+  } else {
+    if (how === "tap") await page.touchscreen.tap(at.x, at.y);
+    else await page.mouse.click(at.x, at.y);
+    if (at.steps.length > 1) {
+      const choice = await page.$(`#mark-choice button[data-step="${s}"]`);
+      const box = await choice.boundingBox();
+      if (how === "tap") await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      else await choice.click();
+    }
+  }
+  return page.$eval("#step-slider", (e) => Number(e.value));
+}
+
+await check("every formation of the water and salt sessions is selectable from the picture by " +
+            "click, tap and keyboard", async () => {
+  for (const [viewport, how] of [[desktop, "click"], [phone, "tap"], [desktop, "keyboard"]]) {
+    for (const name of ["water", "salt"]) {
+      const page = await openPage(viewport);
+      await panelAfter(page, pictured[name]);
+      const count = await page.evaluate(() => window.molvane.panel.reaction.steps.length);
+      assert.equal(count, 3, name);
+      // From the last to the first, so that each is a change of the selection.
+      for (let s = count; s >= 1; s--) {
+        // Away first, so that nothing stays selected by chance.
+        await page.evaluate((n) => {
+          const slider = document.getElementById("step-slider");
+          slider.value = n;
+          slider.dispatchEvent(new Event("input"));
+        }, s === 1 ? 2 : 0);
+        assert.equal(await selectFromPicture(page, s, how), s, `${name}: formation ${s} by ${how}`);
+      }
+      await page.close();
+    }
+  }
+});
+
+await check("screenshots: the salt session at formation 2, the water and unreachable examples",
+            async () => {
+  for (const [view, viewport, scheme] of [["desktop-light", desktop, "light"],
+                                          ["phone-dark", phone, "dark"]]) {
+    for (const name of ["salt", "water", "unreachable"]) {
+      const page = await openPage(viewport, scheme);
+      await panelAfter(page, pictured[name]);
+      if (name === "salt") await selectFromPicture(page, 2, viewport === phone ? "tap" : "click");
+      await page.$eval("#bands", (e) => e.scrollIntoView());
+      const file = path.join(options.screenshots, `molvane-explained-${name}-${view}.png`);
+      await page.screenshot({ path: file });
+      await page.$eval("#step-detail", (e) => e.scrollIntoView());
+      await page.screenshot({ path: file.replace(/\.png$/, "-formation.png") });
+      console.log(`  screenshots: ${file}, ${file.replace(/\.png$/, "-formation.png")}`);
+      await page.close();
+    }
+  }
 });
 
 await finish(browser);

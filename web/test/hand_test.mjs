@@ -87,11 +87,11 @@ const noticeText = (page) => page.evaluate(() =>
 
 // ---- a phone
 // Every control (buttons, inputs, file choosers, the console, the model's summary, the steps and
-// the marks' tap targets) that is smaller than 44 CSS px either way.
+// the marks' controls) that is smaller than 44 CSS px either way.
 const smallControls = (page) => page.evaluate(() => {
   const small = [];
   const controls = document.querySelectorAll("button, input:not([type=file]), label.file, " +
-    "a[href], [tabindex='0'], summary, ol.steps li.step, #bands .hit");
+    "a[href], [tabindex='0'], summary, ol.steps li.step, #bands .mark-button");
   for (const control of controls) {
     if (control.closest("[hidden]") !== null || getComputedStyle(control).display === "none") continue;
     const box = control.getBoundingClientRect();
@@ -130,7 +130,7 @@ await check("on a phone: controls of 44 px, bands readable and tappable, the pag
   await page.click("#step-prev");
   assert.equal(await page.$eval("#step-slider", (e) => e.value), "1");
   await page.$eval("#bands", (box) => box.scrollIntoView());
-  const hit = await page.$eval('#bands .hit[data-step="3"]', (circle) => {
+  const hit = await page.$eval('#bands .mark[data-steps="3"]', (circle) => {
     const box = circle.getBoundingClientRect();
     return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   });

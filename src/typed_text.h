@@ -1,5 +1,5 @@
-#ifndef MOLVANE_TERMINAL_TYPED_TEXT_H_
-#define MOLVANE_TERMINAL_TYPED_TEXT_H_
+#ifndef MOLVANE_TYPED_TEXT_H_
+#define MOLVANE_TYPED_TEXT_H_
 
 #include <cwchar>
 #include <string>
@@ -38,7 +38,11 @@ int byte_of(wchar_t character);
 std::string typed_bytes(std::wstring_view characters);
 // The characters of bytes as the line editor holds them.
 std::wstring typed_characters(std::string_view bytes);
+// Text from outside (a table's symbols, a file name) as a terminal may be given it, decoded in the
+// locale, so that it can neither drive the terminal nor reorder the screen: C0 controls as ^X, C1
+// controls and direction controls as <U+XXXX>, bytes that are no character as \xXX.
+std::string escaped_for_terminal(std::string_view text);
 
 }  // namespace molvane
 
-#endif  // MOLVANE_TERMINAL_TYPED_TEXT_H_
+#endif  // MOLVANE_TYPED_TEXT_H_

@@ -1,6 +1,8 @@
 #include "typed_text.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 
 namespace molvane {
 
@@ -9,6 +11,17 @@ namespace {
 // Bytes the locale cannot decode become U+DC00 + the byte: lone surrogates, which no encoding
 // decodes to, so they cannot be mistaken for a character typed.
 constexpr wchar_t kFirstByteCharacter = 0xDC00;
+
+// C1 controls, which a terminal may obey as it obeys ESC sequences (U+009B is CSI).
+bool is_c1_control(std::uint32_t code) {
+  return code >= 0x80 && code <= 0x9f;
+}
+
+// The marks, embeddings, overrides and isolates that reorder the text around them on a screen.
+bool is_direction_control(std::uint32_t code) {
+  return code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
 
 }  // namespace
 
@@ -92,6 +105,27 @@ std::wstring typed_characters(std::string_view bytes) {
   decoder.finish();
   while (decoder.next(character)) characters += character;
   return characters;
+}
+
+std::string escaped_for_terminal(std::string_view text) {
+  std::string shown;
+  char escaped[16];
+  for (const wchar_t character : typed_characters(text)) {
+    const auto code = static_cast<std::uint32_t>(character);
+    if (const int byte = byte_of(character); byte >= 0) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+      shown += escaped;
+    } else if (code < 0x20 || code == 0x7f) {
+      shown += '^';
+      shown += static_cast<char>(code ^ 0x40);
+    } else if (is_c1_control(code) || is_direction_control(code)) {
+      std::snprintf(escaped, sizeof escaped, "<U+%04X>", static_cast<unsigned>(code));
+      shown += escaped;
+    } else {
+      shown += typed_bytes(std::wstring_view(&character, 1));
+    }
+  }
+  return shown;
 }
 
 }  // namespace molvane
