@@ -192,6 +192,9 @@ function draw() {
     if (now - previewDrawn >= PREVIEW_MS) {
       previewDrawn = now;
       drawPreview();
+    } else {
+      // Too soon for another preview: the lines that came stay due, should none come after them.
+      drawTimer = setTimeout(draw, previewDrawn + PREVIEW_MS - now);
     }
     return;
   }
