@@ -1,9 +1,10 @@
 // Wiring: the input line (Enter, history, Ctrl-D, Alt-Backspace), the buttons, the examples and
 // the first run.
-// Uses: run, start, enter, closeInput, undo, currentTable, shippedTable, encoder (program.js);
-// transcript, lineInput, setStatus (console_view.js); loadedTableName (explain.js); replayShared,
-// shareLink, share, saveSession, openSession, saveFile (sessions.js); readerReady, readSession,
-// typeSession, enteredNote, continueReplay (notes.js).
+// Uses: run, start, enter, closeInput, undo, outputWritten, tableTooLarge, currentTable,
+// shippedTable, encoder (program.js); transcript, consoleNote, lineInput, setStatus, showNotice,
+// hideNotice (console_view.js); loadedTableName (explain.js); replayShared, shareLink, share,
+// saveSession, openSession, saveFile (sessions.js); readerReady, readSession, typeSession,
+// sessionWithNotes, enteredNote, continueReplay (notes.js); buildCommandKeys (controls.js).
 const history = [];
 let historyIndex = 0;
 
@@ -91,7 +92,7 @@ document.getElementById("table-file").addEventListener("change", async (event) =
   if (file === undefined) return;
   const table = new Uint8Array(await file.arrayBuffer());
   event.target.value = "";
-  if (mayDiscard()) useTable(table, file.name);
+  if (!tableTooLarge(table, file.name) && mayDiscard()) useTable(table, file.name);
   lineInput.focus();
 });
 shippedButton.addEventListener("click", () => {
@@ -156,7 +157,7 @@ document.addEventListener("keydown", (event) => {
   }
 });
 document.getElementById("copy").addEventListener("click", async () => {
-  const text = new TextDecoder().decode(transcriptBytes());
+  const text = new TextDecoder().decode(await outputWritten());
   try {
     await navigator.clipboard.writeText(text);
     setStatus("copied");
@@ -164,8 +165,8 @@ document.getElementById("copy").addEventListener("click", async () => {
     setStatus("the browser refused to copy");
   }
 });
-document.getElementById("download").addEventListener("click", () => {
-  saveFile(transcriptBytes(), "molvane-output.txt");
+document.getElementById("download").addEventListener("click", async () => {
+  saveFile(await outputWritten(), "molvane-output.txt");
 });
 // The console as it stands: prompts and typed lines with the output, hints and notes as shown.
 document.getElementById("download-shown").addEventListener("click", () => {
@@ -179,7 +180,7 @@ document.getElementById("session-file").addEventListener("change", async (event)
   const file = event.target.files[0];
   if (file === undefined) return;
   event.target.value = "";
-  if (mayDiscard()) await openSession(file);
+  await openSession(file);
   lineInput.focus();
 });
 

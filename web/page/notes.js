@@ -3,7 +3,7 @@
 // notes shown in the console where they stand, its pauses waited at with Continue, and the notes
 // (a file's, or a line beginning # that the learner types) kept with the lines typed, for Save
 // session, share links and Undo.
-// Uses: run, typeLines, deliver, remember, encoder, programWasm, createMolvane (program.js); showAbovePrompt,
+// Uses: run, typeLines, deliver, remember, encoder, createProgram (program.js); showAbovePrompt,
 // setStatus, announce, lineInput (console_view.js). program.js calls replayWaiting and endReplay;
 // sessions.js and main.js call the rest.
 
@@ -12,9 +12,8 @@ const LINE_KINDS = ["typed", "note", "pause"];
 
 // An instance of the program that never runs its main, kept to read session files.
 let reader = null;
-const readerReady = createMolvane({
-  noInitialRun: true, wasmBinary: programWasm, print: () => {}, printErr: () => {},
-}).then((module) => { reader = module; });
+const readerReady = createProgram({ noInitialRun: true, printErr: () => {} })
+  .then((module) => { reader = module; });
 
 // A session file's bytes as the reader sees them: { nonText (the first byte that is not text, or
 // -1), description, lines: [{ kind, text, words }] }. Only once readerReady has settled.

@@ -2,12 +2,14 @@
 // reads them: molvane --session session.txt, with its notes and pauses) saved and opened, and a
 // share link that carries the lines, notes included, and a loaded table in its fragment. A link or
 // a file that cannot be used says why and what to do.
-// Uses: run, start, currentTable, shippedTable, encoder (program.js); showNotice, setStatus,
-// lineInput (console_view.js); readerReady, readSession, readLines, sessionWithNotes, typeSession
-// (notes.js); useTable, mayDiscard (main.js, called on a click).
+// Uses: run, start, tooLongLines, megabytes, currentTable, shippedTable, encoder (program.js);
+// showNotice, setStatus, lineInput (console_view.js); readerReady, readSession, readLines,
+// sessionWithNotes, typeSession (notes.js); useTable, mayDiscard (main.js, called on a click).
 
 // Chromium opens no link longer than this (2 MiB); others allow less.
 const LINK_LIMIT = 2 * 1024 * 1024;
+// The largest session file the page opens: about a million lines, typed in some seconds.
+const SESSION_FILE_LIMIT = 16 << 20;
 const SESSION_FILE = "molvane-session.txt";
 
 // ---- session files
@@ -37,9 +39,16 @@ function saveSession() {
   }
 }
 
-// Restarts on the table in use and types the session file's lines, its notes shown and its
-// pauses waited at.
+// Restarts on the table in use and types the session file's lines, its notes shown and its pauses
+// waited at, once the session typed by hand may be discarded. A file or a line too large for the
+// page is refused before anything is asked, and the session goes on.
 async function openSession(file) {
+  if (file.size > SESSION_FILE_LIMIT) {
+    showNotice(`${file.name} is ${megabytes(file.size)}, more than this page opens ` +
+               `(${SESSION_FILE_LIMIT >> 20} MiB). The terminal program reads it: ` +
+               `molvane < ${file.name}`);
+    return;
+  }
   const bytes = new Uint8Array(await file.arrayBuffer());
   await readerReady;
   const session = readSession(bytes);
@@ -47,6 +56,13 @@ async function openSession(file) {
     showNotice(`${file.name} could not be opened: it is not UTF-8 text.`);
     return;
   }
+  const lines = session.lines.map((line) => line.text);
+  const long = tooLongLines(lines, (i) => `Line ${(i + 1).toLocaleString("en")} of ${file.name}`);
+  if (long !== null) {
+    showNotice(`${long} The terminal program reads it: molvane < ${file.name}`);
+    return;
+  }
+  if (!mayDiscard()) return;
   start(currentTable);
   typeSession(session.lines, file.name);
 }

@@ -108,7 +108,7 @@ await check("a lesson file opened: notes shown, each pause waits for Continue, t
   assert.equal(mask(stdout), mask(withoutNotes.stdout), "the page's stdout");
   assert.deepEqual((await shownNotes(page)).map((n) => n.text),
                    fileLines.filter((line) => line.startsWith("#")), "every note shown");
-  assert.ok(!(await page.evaluate(() => new TextDecoder().decode(transcriptBytes())))
+  assert.ok(!(await page.evaluate(async () => new TextDecoder().decode(await outputWritten())))
     .includes("# Lesson 1"), "notes are no part of the program's output");
   const saved = await savedFile(page, () => press(page, "#save-session"), "molvane-session.txt");
   assert.equal(saved, lesson, "Save session gives the file back");
