@@ -36,11 +36,30 @@ function showView(view) {
   for (const [name, button] of Object.entries(viewButtons)) {
     button.setAttribute("aria-pressed", String(name === view));
   }
+  // The explanation opens at the last reaction, when there is one; only the panel scrolls (its
+  // clipping box stays put).
+  if (view === "panel" && document.getElementById("outcome") !== null) {
+    const panel = document.getElementById("panel");
+    const heading = document.getElementById("reaction-heading");
+    panel.scrollTop += heading.getBoundingClientRect().top - panel.getBoundingClientRect().top;
+  }
 }
 for (const [name, button] of Object.entries(viewButtons)) {
   button.addEventListener("click", () => showView(name));
 }
 showView("console");
+// One view at a time on a narrow screen, or where the text is large and the screen too narrow for
+// the console and the explanation side by side at that size (a projector).
+const narrowScreen = window.matchMedia("(max-width: 682px)");
+const LARGE_TEXT_SCALE = 1.5;
+const LARGE_TEXT_SIDE_BY_SIDE = 1100;
+function fitViews() {
+  const large = TEXT_SCALES[textStep] >= LARGE_TEXT_SCALE &&
+    window.innerWidth < LARGE_TEXT_SIDE_BY_SIDE;
+  document.body.classList.toggle("one-view", narrowScreen.matches || large);
+}
+narrowScreen.addEventListener("change", fitViews);
+window.addEventListener("resize", fitViews);
 
 // ---- text size: steps of the console's and the panel's text, kept for the next visit where the
 // browser lets the page keep anything.
@@ -53,6 +72,7 @@ let textStep = DEFAULT_TEXT_STEP;
 function setTextStep(step, keep = true) {
   textStep = Math.max(0, Math.min(TEXT_SCALES.length - 1, step));
   document.documentElement.style.setProperty("--text-scale", String(TEXT_SCALES[textStep]));
+  fitViews();
   smallerButton.disabled = textStep === 0;
   largerButton.disabled = textStep === TEXT_SCALES.length - 1;
   const percent = `${Math.round(TEXT_SCALES[textStep] * 100)}%`;

@@ -343,7 +343,9 @@ function pressMark(group) {
     choice.appendChild(button);
   }
   choice.hidden = false;
-  choice.querySelector("button").focus();
+  // The choice comes below the picture: all of it in view, a tap away.
+  choice.scrollIntoView({ block: "nearest" });
+  choice.querySelector("button").focus({ preventScroll: true });
 }
 
 function bandsInput(bands) {

@@ -343,20 +343,24 @@ await check("? outside the input line lists every key the page answers; in it, ?
   await page.close();
 });
 
-await check("on a projector (683x512) at the largest text the console and the explanation stand " +
-            "side by side", async () => {
+await check("on a projector (683x512) at the largest text the console and the explanation are " +
+            "one tap apart, each in view with its text grown", async () => {
   const projector = { width: 683, height: 512 };
   const page = await openPage(projector);
+  assert.ok((await boxOf(page, "#console-pane")).right <= (await boxOf(page, "#panel-pane")).left,
+            "side by side at the usual size");
   while (!(await page.$eval("#text-larger", (e) => e.disabled))) await page.click("#text-larger");
   await pressExample(page, "water");
   await waitFor(page, () => document.querySelector("#outcome") !== null, "the explanation");
-  const consoleBox = await boxOf(page, "#console-pane");
-  const panelBox = await boxOf(page, "#panel-pane");
-  assert.ok(consoleBox.right <= panelBox.left, "side by side");
-  within(consoleBox, projector.height, "the console");
-  within(panelBox, projector.height, "the panel");
   within(await boxOf(page, "#line"), projector.height, "the input line");
+  within(await lastLineBox(page), projector.height, "the console's last line");
+  assert.equal(await boxOf(page, "#panel-pane"), null, "the explanation a tap away");
   await page.screenshot({ path: path.join(options.screenshots, "molvane-projector.png") });
+  await page.click("#view-panel");
+  within(await boxOf(page, "#outcome"), projector.height, "the outcome after one tap");
+  assert.equal(await boxOf(page, "#console-pane"), null, "the console a tap away");
+  await page.screenshot({ path: path.join(options.screenshots,
+                                          "molvane-projector-explanation.png") });
   await page.evaluate(() => localStorage.clear());
   await page.close();
 });
@@ -372,6 +376,7 @@ await check("printed, the water example gives its outcome, band picture, every f
   await pressExample(page, "water");
   await waitFor(page, () => document.querySelector("#steps li") !== null, "the explanation");
   const formations = await page.$$eval("#steps li.step", (items) => items.length);
+  assert.equal(await boxOf(page, "#print-session"), null, "the lines typed only in print");
   await page.setViewport({ width: A4_WIDTH, height: 1100 });
   await page.emulateMediaType("print");
   await waitFor(page, () => document.querySelector("#print-session pre").textContent !== "",
