@@ -81,6 +81,9 @@ class steady_elements {
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
                      const bonding_rule& rule);
 
+// name_hash of the product the last pass that formed one added to its list.
+std::uint32_t last_product_hash();
+
 }  // namespace molvane
 
 #endif  // MOLVANE_BONDING_H_
