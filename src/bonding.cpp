@@ -411,6 +411,10 @@ std::uint32_t last_product_hash() {
   return last_product_hash_;
 }
 
+std::uint64_t steady_era_of(const Molvane::element_map& elements) {
+  return steady_table == &elements ? steady_era : 0;
+}
+
 steady_elements::steady_elements(const Molvane::element_map& elements)
     : outer_table_(steady_table), outer_era_(steady_era) {
   steady_table = &elements;
