@@ -31,6 +31,10 @@ class command_guide : public session_observer, public word_watcher {
   void command_done(const Molvane::chemical_list& chemicals) override;
   // Notes the target, and the formula of one known by a common name.
   void reaction_started(const std::string& target) override;
+  // A formation's product name is all the guide needs of it.
+  formation_detail formation_detail_wanted() const override {
+    return formation_detail::product_name;
+  }
   // Notes a formation of the target's form in the list, or of its formula.
   void formed(const formation& step) override;
   // Keeps the chemicals the reaction drops, as the explanation names them.

@@ -181,10 +181,12 @@ double product_electronegativity(remembered_pair& product, const Molvane::elemen
 }
 
 // The covalent pairs passed over during the current pass, for a front end: the first few and how
-// many; kept only while an observer follows the run.
+// many; kept only while an observer follows each formation in full.
 struct passed_over_notes {
   std::vector<passed_over_pair> first_few;
   std::size_t count = 0;
+  // Whether the current pass keeps them.
+  bool noted = false;
 };
 passed_over_notes passed_over;
 constexpr std::size_t kPassedOverShown = 3;
@@ -216,7 +218,7 @@ verdict consider(const Molvane::chemical_list& chemicals, const bonding_rule& ru
   // passes over every pair ends with none instead of meeting the same pairs again.
   if (rule.trace_and_skip_listed &&
       chemicals.find(product->forms.first, product->first_hash) != nullptr) {
-    if (sim->observer != nullptr) note_passed_over(x, y, product->forms.first);
+    if (passed_over.noted) note_passed_over(x, y, product->forms.first);
     return verdict::pass_over;
   }
   return verdict::take;
@@ -466,7 +468,10 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
   const std::int32_t product_id = sim->draw_chemical_id();
   out_line(rule.opening_line);
   session_observer* const observer = sim->observer;
-  if (observer != nullptr) {
+  const bool detailed =
+      observer != nullptr && observer->formation_detail_wanted() == formation_detail::full;
+  passed_over.noted = detailed;
+  if (detailed) {
     passed_over.first_few.clear();
     passed_over.count = 0;
   }
@@ -474,7 +479,7 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
   if (!find_pair(chemicals, rule, pair)) return 0;
 
   // A front end that follows the run is told the pair as it stood, which the next steps may empty.
-  if (observer != nullptr) note.take_reactants(chemicals, pair.first, pair.partner);
+  if (detailed) note.take_reactants(chemicals, pair.first, pair.partner);
   // The reactants are two entries, so each one's count is final once both have lost their unit.
   const std::int32_t first_left = take_unit(chemicals, pair.first);
   const std::int32_t partner_left = take_unit(chemicals, pair.partner);
@@ -491,8 +496,12 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
   // The product record is reset for the next pass, which draws a number.
   sim->draw_chemical_id();
   if (rule.extra_partner_decrease) take_unit(chemicals, pair.partner);
-  if (observer != nullptr) {
+  if (detailed) {
     note.tell(*observer, rule, chemicals, forms.third, pair.product->third_hash, electronegativity);
+  } else if (observer != nullptr) {
+    formation_entry product{};
+    product.name = forms.third;
+    observer->formed({rule.name, {}, {}, product, 0.0, passed_over.first_few, 0});
   }
   return 1;
 }

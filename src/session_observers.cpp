@@ -11,6 +11,14 @@ session_observer* session_observers::combined() {
   return observers_.size() == 1 ? observers_.front() : this;
 }
 
+formation_detail session_observers::formation_detail_wanted() const {
+  for (const session_observer* observer : observers_) {
+    if (observer->formation_detail_wanted() == formation_detail::full)
+      return formation_detail::full;
+  }
+  return formation_detail::product_name;
+}
+
 void session_observers::session_started(const Molvane::chemical_list& chemicals,
                                         const Molvane::element_map& elements) {
   for (session_observer* observer : observers_) observer->session_started(chemicals, elements);

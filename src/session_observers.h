@@ -18,6 +18,8 @@ class session_observers : public session_observer {
   // The observer to hand the run: none (sparing the core its notices), the only one, or this.
   session_observer* combined();
 
+  // Everything, if one of them needs it.
+  formation_detail formation_detail_wanted() const override;
   void session_started(const Molvane::chemical_list& chemicals,
                        const Molvane::element_map& elements) override;
   void command_done(const Molvane::chemical_list& chemicals) override;

@@ -103,10 +103,18 @@ struct reaction_outcome {
   const std::vector<std::string_view>& dropped;
 };
 
+// How much of each formation an observer is told.
+enum class formation_detail {
+  full,          // every number behind it
+  product_name,  // the pass and the product's name; the rest of the formation is left unset
+};
+
 // What a front end is told about a run; every notice is optional.
 class session_observer {
  public:
   virtual ~session_observer() = default;
+  // How much formed() needs: the numbers cost the passes a copy of both reactants each time.
+  virtual formation_detail formation_detail_wanted() const { return formation_detail::full; }
   // The main loop's list and element table, which stay valid until main_loop returns.
   virtual void session_started(const Molvane::chemical_list& /*chemicals*/,
                                const Molvane::element_map& /*elements*/) {}

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "session_observers.h"
 #include "test_support.h"
 
 namespace molvane::testing {
@@ -106,15 +107,22 @@ TEST_F(reactions_test, ProductValuesFollowTheTableFromOneReactionToTheNext) {
 }
 
 // Writes down what a front end is told, one line a notice, and checks each formation's counts
-// against the reaction's list as it stands.
+// against the reaction's list as it stands; one that wants only the product's name writes that.
 class recording_observer : public session_observer {
  public:
+  explicit recording_observer(formation_detail wanted = formation_detail::full) : wanted_(wanted) {}
+
+  formation_detail formation_detail_wanted() const override { return wanted_; }
   void reaction_started(const std::string& target) override { notes.push_back("start " + target); }
   void reaction_list_built(const Molvane::chemical_list& working) override {
     working_ = &working;
     notes.push_back("list " + describe(working));
   }
   void formed(const formation& f) override {
+    if (wanted_ == formation_detail::product_name) {
+      notes.push_back(std::string(f.pass) + ": -> " + std::string(f.product.name));
+      return;
+    }
     notes.push_back(std::string(f.pass) + ": " + std::string(f.first.name) + " + " +
                     std::string(f.partner.name) + " -> " + std::string(f.product.name));
     for (const formation_entry* e : {&f.first, &f.partner, &f.product}) {
@@ -133,6 +141,7 @@ class recording_observer : public session_observer {
   std::vector<std::string> notes;
 
  private:
+  formation_detail wanted_;
   const Molvane::chemical_list* working_ = nullptr;
 };
 
@@ -153,24 +162,40 @@ TEST_F(reactions_test, ObserverIsToldEveryFormationAndTheOutcome) {
     }
     return printed();
   };
-  recording_observer observer;
-  const std::string observed = run(&observer);
-  EXPECT_EQ(observer.notes,
-            (std::vector<std::string>{
-                "start H2O",
-                "list H 4 2.2; O 2 3.44; C 1 2.55; S 1 2.58",
-                "polar covalent: H + O -> HO",
-                "polar covalent: H + O -> HO",
-                "covalent: C + S -> CS",
-                "polar covalent: HO + CS -> CHOS",
-                "ionic: H + HO -> H2O",
-                "reached, searched H 1 2.2; emptied 0 0; emptied 0 0; emptied 0 0; emptied -1 0; "
-                "emptied 0 0; CHOS 1 10.77; H2O 1 2.2, dropped Xe",
-                "start Xe2",
-                "list H2O 1 2.2; H2O 1 2.2",
-                "missed, searched H2O 1 2.2; H2O 1 2.2, dropped H CHOS",
-            }));
-  EXPECT_EQ(observed, run(nullptr));
+  const std::vector<std::string> full = {
+      "start H2O",
+      "list H 4 2.2; O 2 3.44; C 1 2.55; S 1 2.58",
+      "polar covalent: H + O -> HO",
+      "polar covalent: H + O -> HO",
+      "covalent: C + S -> CS",
+      "polar covalent: HO + CS -> CHOS",
+      "ionic: H + HO -> H2O",
+      "reached, searched H 1 2.2; emptied 0 0; emptied 0 0; emptied 0 0; emptied -1 0; "
+      "emptied 0 0; CHOS 1 10.77; H2O 1 2.2, dropped Xe",
+      "start Xe2",
+      "list H2O 1 2.2; H2O 1 2.2",
+      "missed, searched H2O 1 2.2; H2O 1 2.2, dropped H CHOS",
+  };
+  // Told only the products: each formation's pass and product, the other notices whole.
+  std::vector<std::string> products = full;
+  for (std::string& note : products) {
+    const std::size_t colon = note.find(": ");
+    if (colon != std::string::npos) note.replace(colon + 2, note.find("-> ") - colon - 2, "");
+  }
+  const std::string unobserved = run(nullptr);
+  // One observer alone, and each beside the other, as the observers of a front end are combined.
+  for (const std::vector<formation_detail>& wanted : std::vector<std::vector<formation_detail>>{
+           {formation_detail::full},
+           {formation_detail::product_name},
+           {formation_detail::product_name, formation_detail::full}}) {
+    std::vector<recording_observer> observers(wanted.begin(), wanted.end());
+    session_observers combined;
+    for (recording_observer& observer : observers) combined.add(&observer);
+    EXPECT_EQ(run(combined.combined()), unobserved);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      EXPECT_EQ(observers[i].notes, wanted[i] == formation_detail::full ? full : products) << i;
+    }
+  }
 }
 
 // A reaction that misses its target gives back the chemicals named as they were, in the order

@@ -2,12 +2,19 @@
 // most SCROLLBACK_LINES lines kept, in blocks of LINES_PER_BLOCK lines that the browser lays out
 // only when they are in view; a divider between two sessions, the last one's output below it.
 // Output is drawn at most once per frame, and only what the scrollback can show is ever built (or
-// decoded): what would scroll out before being drawn is dropped and counted. Above it a
-// notice (showNotice) says what the page could not do and offers what to do instead; below it the
-// status and, while a session is being typed, its Stop button (replayControls).
-// Uses: stopFeed (program.js), called by the Stop button. Everything else here stands alone.
+// decoded): what would scroll out before being drawn is dropped and counted. While the program
+// runs on (a long reaction, a session being typed), a frame with much to draw shows only the last
+// lines, as a preview; the scrollback is built once the program waits or ends. Above it a notice
+// (showNotice) says what the page could not do and offers what to do instead; below it the status
+// and, while a session is being typed, its Stop button (replayControls).
+// Uses: stopFeed (program.js), called by the Stop button. Everything else here stands alone;
+// program.js reads SCROLLBACK_LINES, which the program is told.
 const SCROLLBACK_LINES = 20000;
 const LINES_PER_BLOCK = 100;
+// While the program runs, a frame with more than this many lines waiting draws only this many,
+// and at most every PREVIEW_MS: faster, the lines pass too quickly to be read.
+const PREVIEW_LINES = 100;
+const PREVIEW_MS = 100;
 // A hidden tab gets no animation frames; it draws on this timer instead.
 const HIDDEN_DRAW_MS = 1000;
 const NEWLINE = 10;
@@ -20,8 +27,10 @@ const announcer = document.getElementById("announcer");
 const notice = document.getElementById("notice");
 const stopButton = document.getElementById("stop-replay");
 
-// Waiting to be drawn: {kind, text}, or the program's {kind, bytes, decoder}, decoded only once
-// they are drawn (most of a long run's output scrolls out before that); each with .newlines.
+// Waiting to be drawn: {kind, text}, or the program's {kind, bytes, decoder, echoes}, decoded only
+// once they are drawn (most of a long run's output scrolls out before that); each with .newlines.
+// echoes: where the lines the program read and echoed lie among the bytes (begin and end, in
+// pairs, ascending), shown as typed lines.
 let pendingSegments = [];
 let pendingNewlines = 0;
 let pendingSize = 0;  // characters and bytes
@@ -33,20 +42,33 @@ let following = true;  // whether the console keeps the newest line in view
 let sessionStart = null;  // the divider above the current session's output, null for none
 let frameRequest = 0;
 let drawTimer = 0;
+let running = false;  // the program runs on: frames may draw a preview
+let preview = null;  // the preview's element, below the blocks, or null
+let previewDrawn = -Infinity;  // when the last preview was drawn
+const NO_ECHOES = new Uint32Array(0);
 
 function show(kind, text) {
   if (text.length > 0) addPending({ kind, text });
 }
 // The program's bytes, decoded by decoder (which carries a character cut between two blocks)
-// when they are drawn. owned: the bytes are the caller's to give; otherwise only the lines the
-// scrollback can still show are copied.
-function showBytes(kind, bytes, decoder, owned) {
+// when they are drawn, the echoed lines among them by echoDecoder: views of the program's memory,
+// of which only the lines the scrollback can still show are copied.
+function showBytes(kind, bytes, decoder, echoes = NO_ECHOES, echoDecoder = null) {
   if (bytes.length === 0) return;
-  addPending({ kind, bytes, decoder });
-  if (owned) return;
+  addPending({ kind, bytes, decoder, echoes, echoDecoder });
   if (pendingNewlines >= SCROLLBACK_LINES) keepLastLines(SCROLLBACK_LINES);
   const last = pendingSegments[pendingSegments.length - 1];
   last.bytes = last.bytes.slice();
+  last.echoes = last.echoes.slice();
+}
+// The program let n lines go unseen after everything shown or waiting: none of that can be in
+// the scrollback any more.
+function dropLines(n) {
+  for (const segment of pendingSegments) dropPendingSegment(segment);
+  pendingSegments = [];
+  hiddenLines += n;
+  replaceShown = true;
+  requestDraw();
 }
 function addPending(segment) {
   segment.newlines = countNewlines(segment);
@@ -59,6 +81,9 @@ function addPending(segment) {
     dropPendingSegment(pendingSegments[gone++]);
   }
   if (gone > 0) pendingSegments = pendingSegments.slice(gone);
+  requestDraw();
+}
+function requestDraw() {
   if (frameRequest === 0) frameRequest = requestAnimationFrame(draw);
   if (drawTimer === 0) drawTimer = setTimeout(draw, HIDDEN_DRAW_MS);
 }
@@ -92,9 +117,18 @@ function keepLastLines(n) {
 }
 // The segment with only its content from from to to, which holds newlines lines.
 function segmentPart(segment, from, to, newlines) {
-  return segment.text !== undefined
-    ? { ...segment, newlines, text: segment.text.slice(from, to) }
-    : { ...segment, newlines, bytes: segment.bytes.subarray(from, to) };
+  if (segment.text !== undefined) return { ...segment, newlines, text: segment.text.slice(from, to) };
+  return { ...segment, newlines, bytes: segment.bytes.subarray(from, to),
+           echoes: echoesWithin(segment.echoes, from, to) };
+}
+// The echoes that lie (even in part) between from and to, counted from from.
+function echoesWithin(echoes, from, to) {
+  const kept = [];
+  for (let i = 0; i < echoes.length; i += 2) {
+    if (echoes[i + 1] <= from || echoes[i] >= to) continue;
+    kept.push(Math.max(echoes[i], from) - from, Math.min(echoes[i + 1], to) - from);
+  }
+  return Uint32Array.from(kept);
 }
 
 const contentOf = (segment) => segment.text ?? segment.bytes;
@@ -127,11 +161,44 @@ function countNewlineBytes(bytes) {
   return count;
 }
 
+// A segment's text from the byte (or character) at from, as [kind, text] pieces: the program's
+// bytes decoded by the segment's decoders (or, for a preview, which must not disturb them, by the
+// decoder fresh), the echoed lines apart.
+function segmentPieces(segment, from = 0, fresh = null) {
+  if (segment.text !== undefined) return [[segment.kind, segment.text.slice(from)]];
+  const pieces = [];
+  const decode = (decoder, bytes) => (fresh !== null ? fresh.decode(bytes)
+    : decoder.decode(bytes, { stream: true }));
+  const { bytes, echoes } = segment;
+  let at = from;
+  for (let i = 0; i <= echoes.length; i += 2) {
+    const echoFrom = i < echoes.length ? Math.max(echoes[i], from) : bytes.length;
+    const echoTo = i < echoes.length ? echoes[i + 1] : bytes.length;
+    if (echoTo <= from) continue;
+    if (echoFrom > at) pieces.push([segment.kind, decode(segment.decoder, bytes.subarray(at, echoFrom))]);
+    if (echoTo > echoFrom) pieces.push(["echo", decode(segment.echoDecoder, bytes.subarray(echoFrom, echoTo))]);
+    at = echoTo;
+  }
+  return pieces;
+}
+
 function draw() {
   cancelAnimationFrame(frameRequest);
   clearTimeout(drawTimer);
   frameRequest = 0;
   drawTimer = 0;
+  if (running && pendingNewlines > PREVIEW_LINES) {
+    const now = performance.now();
+    if (now - previewDrawn >= PREVIEW_MS) {
+      previewDrawn = now;
+      drawPreview();
+    } else {
+      // Too soon for another preview: the lines that came stay due, should none come after them.
+      drawTimer = setTimeout(draw, previewDrawn + PREVIEW_MS - now);
+    }
+    return;
+  }
+  removePreview();
   keepLastLines(SCROLLBACK_LINES);
   if (replaceShown) {
     hiddenLines += shownNewlines;
@@ -139,7 +206,7 @@ function draw() {
     replaceShown = false;
   }
   for (const segment of pendingSegments) {
-    addText(segment.kind, segment.text ?? segment.decoder.decode(segment.bytes, { stream: true }));
+    for (const [kind, text] of segmentPieces(segment)) addText(kind, text);
   }
   dropPending();
   while (shownNewlines >= SCROLLBACK_LINES && transcript.firstElementChild !== lastBlock) {
@@ -153,6 +220,69 @@ function draw() {
   consoleNote.textContent = `${hiddenLines.toLocaleString("en")} earlier lines are no longer ` +
                             "shown; Copy and Download keep them.";
   if (following) transcript.scrollTop = transcript.scrollHeight;
+}
+
+// Shows the last PREVIEW_LINES lines waiting below what is drawn (in place of it, if they are to
+// replace it), decoded afresh: the lines stay waiting, to be built into blocks later.
+function drawPreview() {
+  if (replaceShown) {
+    hiddenLines += shownNewlines;
+    clearBlocks();
+    replaceShown = false;
+  }
+  const pieces = [];
+  const fresh = new TextDecoder();
+  let newlines = 0;
+  for (let i = pendingSegments.length - 1; i >= 0 && newlines <= PREVIEW_LINES; i--) {
+    const segment = pendingSegments[i];
+    const content = contentOf(segment);
+    const newline = segment.text !== undefined ? "\n" : NEWLINE;
+    let from = content.length;
+    while (newlines <= PREVIEW_LINES && from > 0) {
+      const at = content.lastIndexOf(newline, from - 1);
+      if (at === -1) {
+        from = 0;
+        break;
+      }
+      newlines++;
+      from = newlines > PREVIEW_LINES ? at + 1 : at;
+    }
+    pieces.unshift(...segmentPieces(segment, from, fresh));
+  }
+  const element = document.createElement("div");
+  element.className = "preview";
+  for (const [kind, text] of pieces) appendPiece(element, kind, text);
+  if (preview === null) {
+    transcript.appendChild(element);
+  } else {
+    preview.replaceWith(element);
+  }
+  preview = element;
+  if (following) transcript.scrollTop = transcript.scrollHeight;
+}
+function removePreview() {
+  if (preview === null) return;
+  preview.remove();
+  preview = null;
+}
+// Tells the console whether the program runs on (frames may show a preview) or waits or has
+// ended (what waits is drawn whole).
+function setRunning(now) {
+  if (running === now) return;
+  running = now;
+  if (!running && pendingSegments.length > 0) requestDraw();
+}
+
+// Adds text of a kind to an element: program output as text, the rest in a span of its kind.
+function appendPiece(element, kind, text) {
+  if (kind === "out") {
+    element.appendChild(document.createTextNode(text));
+  } else {
+    const span = document.createElement("span");
+    span.className = kind;
+    span.textContent = text;
+    element.appendChild(span);
+  }
 }
 
 // Adds text to the blocks of lines, starting a new block after every LINES_PER_BLOCK lines.
@@ -174,14 +304,7 @@ function addText(kind, text) {
       newlines++;
     }
     const piece = lastBlock.newlines + newlines < LINES_PER_BLOCK ? text : text.slice(0, end + 1);
-    if (kind === "out") {
-      lastBlock.appendChild(document.createTextNode(piece));
-    } else {
-      const span = document.createElement("span");
-      span.className = kind;
-      span.textContent = piece;
-      lastBlock.appendChild(span);
-    }
+    appendPiece(lastBlock, kind, piece);
     lastBlock.newlines += newlines;
     shownNewlines += newlines;
     text = text.slice(piece.length);
@@ -193,6 +316,7 @@ function clearBlocks() {
   transcript.replaceChildren();
   lastBlock = null;
   shownNewlines = 0;
+  preview = null;
 }
 
 // The console follows new output while the user keeps it scrolled to the bottom. A change of its
@@ -251,6 +375,7 @@ function clearSession() {
     return;
   }
   dropPending();
+  removePreview();
   while (sessionStart.nextElementSibling !== null) {
     const block = sessionStart.nextElementSibling;
     shownNewlines -= block.newlines;

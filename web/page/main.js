@@ -1,8 +1,9 @@
 // Wiring: the input line (Enter, history, Ctrl-D, Alt-Backspace), the buttons, the examples and
 // the first run.
-// Uses: run, start, enter, closeInput, undo, typeLines, currentTable, shippedTable (program.js);
-// transcript, lineInput, setStatus (console_view.js); loadedTableName (explain.js); replayShared,
-// shareLink, share, saveSession, openSession, saveFile, sessionLines (sessions.js).
+// Uses: run, start, enter, closeInput, undo, typeLines, outputWritten, tableTooLarge, currentTable,
+// shippedTable (program.js); transcript, lineInput, setStatus (console_view.js); loadedTableName
+// (explain.js); replayShared, shareLink, share, saveSession, openSession, saveFile, sessionLines
+// (sessions.js).
 const history = [];
 let historyIndex = 0;
 
@@ -65,7 +66,7 @@ document.getElementById("table-file").addEventListener("change", async (event) =
   if (file === undefined) return;
   const table = new Uint8Array(await file.arrayBuffer());
   event.target.value = "";
-  if (mayDiscard()) useTable(table, file.name);
+  if (!tableTooLarge(table, file.name) && mayDiscard()) useTable(table, file.name);
   lineInput.focus();
 });
 shippedButton.addEventListener("click", () => {
@@ -113,7 +114,7 @@ document.addEventListener("keydown", (event) => {
   }
 });
 document.getElementById("copy").addEventListener("click", async () => {
-  const text = new TextDecoder().decode(transcriptBytes());
+  const text = new TextDecoder().decode(await outputWritten());
   try {
     await navigator.clipboard.writeText(text);
     setStatus("copied");
@@ -121,8 +122,8 @@ document.getElementById("copy").addEventListener("click", async () => {
     setStatus("the browser refused to copy");
   }
 });
-document.getElementById("download").addEventListener("click", () => {
-  saveFile(transcriptBytes(), "molvane-transcript.txt");
+document.getElementById("download").addEventListener("click", async () => {
+  saveFile(await outputWritten(), "molvane-transcript.txt");
 });
 document.getElementById("share").addEventListener("click", share);
 document.getElementById("save-session").addEventListener("click", saveSession);
@@ -130,7 +131,7 @@ document.getElementById("session-file").addEventListener("change", async (event)
   const file = event.target.files[0];
   if (file === undefined) return;
   event.target.value = "";
-  if (mayDiscard()) await openSession(file);
+  await openSession(file);
   lineInput.focus();
 });
 

@@ -1,11 +1,14 @@
 // Sessions that travel: a session file (the lines typed, one per line, as the terminal program
 // reads them: molvane < session.txt) saved and opened, and a share link that carries the lines and
 // a loaded table in its fragment. A link or a file that cannot be used says why and what to do.
-// Uses: run, start, typeLines, currentTable, shippedTable, encoder (program.js); showNotice,
-// setStatus, lineInput (console_view.js); useTable, mayDiscard (main.js, called on a click).
+// Uses: run, start, typeLines, tooLongLines, megabytes, currentTable, shippedTable, encoder
+// (program.js); showNotice, setStatus, lineInput (console_view.js); useTable, mayDiscard (main.js,
+// called on a click).
 
 // Chromium opens no link longer than this (2 MiB); others allow less.
 const LINK_LIMIT = 2 * 1024 * 1024;
+// The largest session file the page opens: about a million lines, typed in some seconds.
+const SESSION_FILE_LIMIT = 16 << 20;
 const SESSION_FILE = "molvane-session.txt";
 
 // ---- session files
@@ -39,8 +42,16 @@ function saveSession() {
   }
 }
 
-// Restarts on the table in use and types the session file's lines.
+// Restarts on the table in use and types the session file's lines, once the session typed by hand
+// may be discarded. A file or a line too large for the page is refused before anything is asked,
+// and the session goes on.
 async function openSession(file) {
+  if (file.size > SESSION_FILE_LIMIT) {
+    showNotice(`${file.name} is ${megabytes(file.size)}, more than this page opens ` +
+               `(${SESSION_FILE_LIMIT >> 20} MiB). The terminal program reads it: ` +
+               `molvane < ${file.name}`);
+    return;
+  }
   let text;
   try {
     text = new TextDecoder("utf-8", { fatal: true }).decode(await file.arrayBuffer());
@@ -48,8 +59,15 @@ async function openSession(file) {
     showNotice(`${file.name} could not be opened: it is not UTF-8 text.`);
     return;
   }
+  const lines = sessionLines(text);
+  const long = tooLongLines(lines, (i) => `Line ${(i + 1).toLocaleString("en")} of ${file.name}`);
+  if (long !== null) {
+    showNotice(`${long} The terminal program reads it: molvane < ${file.name}`);
+    return;
+  }
+  if (!mayDiscard()) return;
   start(currentTable);
-  typeLines(sessionLines(text), file.name);
+  typeLines(lines, file.name);
 }
 
 // ---- share links

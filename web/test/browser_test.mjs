@@ -407,12 +407,10 @@ await check("a reaction of 100,000 formations completes, its scrollback bounded"
                           "hint: no element symbol in 'NeverFormed'", "molvane> "]);
   const kept = await page.evaluate(() => consoleLines().length);
   assert.ok(kept <= 20001, `scrollback holds ${kept} lines`);
-  // The note counts every line written and not shown: with the lines shown, all of them.
-  const { note, written } = await page.evaluate(() => ({
-    note: document.getElementById("console-note").textContent,
-    written: window.molvane.events.map((event) => (event.kind === "echo" || event.kind === "hint"
-      ? event.text + "\n" : event.text)).join("").split("\n").length,
-  }));
+  // The note counts every line written and not shown: with the lines shown, all of them (the
+  // program's, the lines typed and the hint, and the prompt's line).
+  const note = await page.$eval("#console-note", (e) => e.textContent);
+  const written = runNative(typed).stdout.split("\n").length + typed.length + 1;
   assert.equal(Number(note.match(/^([\d,]+) earlier lines/)[1].replaceAll(",", "")) + kept, written);
   const reaction = await page.evaluate(() => window.molvane.panel.reaction);
   assert.equal(reaction.total, 100000);

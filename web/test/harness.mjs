@@ -75,9 +75,10 @@ export function nativeSeconds(native, lines, table) {
 
 // Seconds from Enter after a reaction's last word to its summary drawn in the console, taken in
 // the page: a MutationObserver looks at the console's last blocks as they change, never at all of
-// its text.
-export async function reactionSeconds(page, count) {
-  for (const line of [`input H ${count}`, `input Cl ${count}`]) {
+// its text. again: the page has reacted before, so the list is cleared first.
+export async function reactionSeconds(page, count, { again = false } = {}) {
+  const lines = [`input H ${count}`, `input Cl ${count}`];
+  for (const line of again ? ["clear", ...lines] : lines) {
     await page.type("#line", line);
     await page.keyboard.press("Enter");
   }
@@ -102,6 +103,41 @@ export async function reactionSeconds(page, count) {
   await waitFor(page, () => window.reactionTimes.drawn !== undefined, "the reaction's summary",
                 600000);
   return page.evaluate(() => (window.reactionTimes.drawn - window.reactionTimes.entered) / 1000);
+}
+
+// Seconds from choosing a session file to the program waiting after its last line (Open session).
+export async function openSessionSeconds(page, file) {
+  await page.evaluate(() => {
+    window.openedAt = null;
+    window.before = window.molvane;
+  });
+  const chooser = await page.$("#session-file");
+  await page.evaluate(() => {
+    document.getElementById("session-file").addEventListener("change", () => {
+      window.openedAt = performance.now();
+    }, { capture: true, once: true });
+  });
+  await chooser.uploadFile(file);
+  await waitFor(page, () => window.openedAt !== null && window.molvane !== window.before &&
+                  window.molvane.waiting && run.feed === null, "the opened session", 600000);
+  return page.evaluate(() => (performance.now() - window.openedAt) / 1000);
+}
+
+// Seconds from Undo to the program waiting after the session typed again without its last
+// command; the lines are typed first, all but the last as a session, the last by hand.
+export async function undoSeconds(page, typed) {
+  await page.evaluate((typed) => typeLines(typed.slice(0, -1), "the lines"), typed);
+  await waitFor(page, () => window.molvane.waiting && run.feed === null, "the lines", 600000);
+  await page.evaluate((line) => enter(line), typed[typed.length - 1]);
+  await waitFor(page, () => window.molvane.waiting && run.queue.length === 0, "the last line");
+  const started = await page.evaluate(() => {
+    const now = performance.now();
+    undo();
+    return now;
+  });
+  await waitFor(page, () => window.molvane.waiting && run.feed === null, "the undone session",
+                600000);
+  return page.evaluate((started) => (performance.now() - started) / 1000, started);
 }
 
 // Enters the lines one at a time, each when the program waits for it, the page getting its turn
