@@ -46,8 +46,11 @@ void explainer::reaction_list_built(const Molvane::chemical_list& working) {
 void explainer::formed(const formation& step) {
   const long long n = story_.formed(step);
   try {
-    if (elements_ != nullptr)
-      err_line(formation_item(n, step, story_.forms_target(step), *elements_));
+    if (elements_ != nullptr) {
+      item_.clear();
+      append_formation_item(item_, n, step, story_.forms_target(step), *elements_);
+      err_line(item_);
+    }
   } catch (const std::bad_alloc&) {
     // Left out; the reaction goes on.
   }

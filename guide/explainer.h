@@ -31,6 +31,8 @@ class explainer : public session_observer, public word_watcher {
 
  private:
   reaction_story story_;
+  // The line of the last formation, kept so that its memory serves the next.
+  std::string item_;
   bool outcome_due_ = false;
   const Molvane::chemical_list* chemicals_ = nullptr;
   const Molvane::element_map* elements_ = nullptr;

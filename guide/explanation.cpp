@@ -1,7 +1,11 @@
 #include "explanation.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "bonding.h"
 #include "model_words.h"
 #include "number_text.h"
 
@@ -26,28 +30,70 @@ reactant_kinds kinds_of(const formation& step, const Molvane::element_map& eleme
   return {is_element_name(step.first.name, elements), is_element_name(step.partner.name, elements)};
 }
 
-// An element with its electronegativity, a compound with its number shown as the sum it is.
-void append_side(std::string& text, const formation_entry& entry, bool element,
-                 const Molvane::element_map& elements) {
-  text += entry.name;
-  text += " (";
-  if (element) {
-    text += value_text(entry.electronegativity);
+// A reactant as the line shows it: whether it is an element, and its name with its
+// electronegativity, or with its number as the sum it is for a compound.
+struct side {
+  bool element = false;
+  std::string text;
+};
+
+void work_out_side(side& s, const formation_entry& entry, const Molvane::element_map& elements) {
+  s.element = is_element_name(entry.name, elements);
+  s.text.assign(entry.name);
+  s.text += " (";
+  if (s.element) {
+    append_value_text(s.text, entry.electronegativity);
   } else {
-    text += sum_text(std::string(entry.name), entry.electronegativity, elements);
+    s.text += sum_text(std::string(entry.name), entry.electronegativity, elements);
   }
-  text += ')';
+  s.text += ')';
 }
 
-std::string line_of(const formation& step, reactant_kinds kinds,
-                    const Molvane::element_map& elements) {
-  std::string line;
-  line.reserve(128);
-  append_side(line, step.first, kinds.first_element, elements);
-  line += " + ";
-  append_side(line, step.partner, kinds.partner_element, elements);
+// The sides of the chemicals a reaction meets, by name and value, worked out once each while the
+// table is held steady: a long reaction takes the same few chemicals at every formation. A slot
+// is chosen by the entry's place in the list and holds the last chemical met there.
+class remembered_sides {
+ public:
+  const side& of(const formation_entry& entry, const Molvane::element_map& elements) {
+    const std::uint64_t era = steady_era_of(elements);
+    if (era == 0) {
+      work_out_side(scratch_, entry, elements);
+      return scratch_;
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &entry.electronegativity, sizeof bits);
+    slot& s = slots_[entry.place % kSlots];
+    if (s.era == era && s.bits == bits && s.name == entry.name) return s.told;
+    // Forgotten first, so that memory running out while it is worked out leaves no wrong side.
+    s.era = 0;
+    s.name.assign(entry.name);
+    work_out_side(s.told, entry, elements);
+    s.bits = bits;
+    s.era = era;
+    return s.told;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  struct slot {
+    std::uint64_t era = 0;
+    std::uint64_t bits = 0;
+    std::string name;
+    side told;
+  };
+  std::array<slot, kSlots> slots_;
+  side scratch_;
+};
+
+const side& side_of(const formation_entry& entry, const Molvane::element_map& elements) {
+  static remembered_sides remembered;
+  return remembered.of(entry, elements);
+}
+
+// The line after its two sides: difference, band, product and its sum.
+void append_line_rest(std::string& line, const formation& step) {
   line += ": d = ";
-  line += difference_text(step.difference);
+  append_difference_text(line, step.difference);
   line += ", ";
   line += step.pass;
   line += " in this model (";
@@ -55,17 +101,20 @@ std::string line_of(const formation& step, reactant_kinds kinds,
   line += ") → ";
   line += step.product.name;
   line += " (sum ";
-  line += value_text(step.product.electronegativity);
+  append_value_text(line, step.product.electronegativity);
   line += ')';
-  return line;
 }
 
 // A name as a note quotes it: a long one cut short, before a byte that begins a character.
-std::string short_name(std::string_view name) {
-  if (name.size() <= kNoteNameBytes) return std::string(name);
+void append_short_name(std::string& text, std::string_view name) {
+  if (name.size() <= kNoteNameBytes) {
+    text += name;
+    return;
+  }
   std::size_t cut = kNoteNameBytes;
   while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
-  return std::string(name.substr(0, cut)) + "…";
+  text += name.substr(0, cut);
+  text += "…";
 }
 
 std::string more_after(std::size_t shown, std::size_t count) {
@@ -74,86 +123,161 @@ std::string more_after(std::size_t shown, std::size_t count) {
          grouped(static_cast<long long>(count)) + " in all)";
 }
 
+// Sentences appended one after another, a space between two.
+class sentences {
+ public:
+  // Appends to text from its end on.
+  explicit sentences(std::string& text) : text_(text), start_(text.size()) {}
+  // Starts a sentence: the text to append it to.
+  std::string& next() {
+    if (text_.size() != start_) text_ += ' ';
+    return text_;
+  }
+  // Whether none was appended.
+  bool none() const { return text_.size() == start_; }
+
+ private:
+  std::string& text_;
+  std::size_t start_;
+};
+
 // The rule of thumb set beside the model's band, for two elements.
-std::string rule_note(const formation& step) {
+void append_rule_note(std::string& text, const formation& step) {
   const std::string_view rule = rule_of_thumb(step.difference);
   const std::string_view pass = step.pass;
   const bool agrees = rule == pass || (pass == "covalent" && rule == "nonpolar covalent");
-  return std::string("The textbook rule of thumb for two elements ") +
-         (agrees ? "agrees: " : "says ") + std::string(rule) + (agrees ? "." : ", not this.");
+  text += "The textbook rule of thumb for two elements ";
+  text += agrees ? "agrees: " : "says ";
+  text += rule;
+  text += agrees ? "." : ", not this.";
 }
 
-std::string notes_of(const formation& step, reactant_kinds kinds) {
-  std::string notes;
-  const auto add = [&](const std::string& sentence) {
-    if (!notes.empty()) notes += ' ';
-    notes += sentence;
-  };
+// A reactant's name, the words before its count, the count and the words after it.
+void append_count_note(std::string& text, std::string_view name, std::string_view before,
+                       std::int32_t count, std::string_view after) {
+  append_short_name(text, name);
+  text += before;
+  append_integer(text, count);
+  text += after;
+}
+
+void append_notes(sentences& notes, const formation& step, reactant_kinds kinds) {
   const bool first_element = kinds.first_element;
   const bool partner_element = kinds.partner_element;
   if (first_element && partner_element) {
-    add(rule_note(step));
-  } else if (!first_element && !partner_element) {
-    add("Chemistry gives a compound no electronegativity: " + short_name(step.first.name) +
-        "'s and " + short_name(step.partner.name) + "'s numbers are this model's sums.");
+    append_rule_note(notes.next(), step);
   } else {
-    const formation_entry& compound = first_element ? step.partner : step.first;
-    add("Chemistry gives a compound no electronegativity: " + short_name(compound.name) +
-        "'s number is this model's sum.");
+    std::string& text = notes.next();
+    text += "Chemistry gives a compound no electronegativity: ";
+    if (!first_element && !partner_element) {
+      append_short_name(text, step.first.name);
+      text += "'s and ";
+      append_short_name(text, step.partner.name);
+      text += "'s numbers are this model's sums.";
+    } else {
+      append_short_name(text, (first_element ? step.partner : step.first).name);
+      text += "'s number is this model's sum.";
+    }
   }
   for (const formation_entry* reactant : {&step.first, &step.partner}) {
-    const std::string name = short_name(reactant->name);
     if (reactant->count_before <= 0) {
-      add(name + " was at " + std::to_string(reactant->count_before) +
-          " and reacted all the same: in this model a chemical at 0 or below still reacts.");
+      append_count_note(notes.next(), reactant->name, " was at ", reactant->count_before,
+                        " and reacted all the same: in this model a chemical at 0 or below still "
+                        "reacts.");
     }
   }
   if (std::string_view(step.pass) == "ionic") {
-    add("The ionic pass takes a second unit from the later of the two, " +
-        short_name(step.partner.name) + ": " + std::to_string(step.partner.count_before) + " → " +
-        std::to_string(step.partner.count_after) + ".");
+    std::string& text = notes.next();
+    text += "The ionic pass takes a second unit from the later of the two, ";
+    append_count_note(text, step.partner.name, ": ", step.partner.count_before, " → ");
+    append_integer(text, step.partner.count_after);
+    text += '.';
   }
   for (const formation_entry* reactant : {&step.first, &step.partner}) {
     if (reactant->count_after < 0) {
-      add(short_name(reactant->name) + " fell to " + std::to_string(reactant->count_after) +
-          ": counts in this model can go below 0, and atoms are not conserved.");
+      append_count_note(notes.next(), reactant->name, " fell to ", reactant->count_after,
+                        ": counts in this model can go below 0, and atoms are not conserved.");
     }
   }
-  return notes;
+}
+
+// passed_over_line appended to text.
+void append_passed_over(std::string& text, const formation& step) {
+  text += "passed over ";
+  text += counted(static_cast<long long>(step.passed_over_count), "pair", "pairs");
+  text += " whose product is already listed (";
+  bool first = true;
+  for (const passed_over_pair& pair : step.passed_over) {
+    if (!first) text += "; ";
+    first = false;
+    text += pair.first;
+    text += " + ";
+    text += pair.partner;
+    text += " → ";
+    text += pair.product;
+    text += ", d = ";
+    append_difference_text(text, pair.difference);
+  }
+  if (step.passed_over_count > step.passed_over.size()) text += "; …";
+  text += ')';
 }
 
 }  // namespace
 
 std::string formation_line(const formation& step, const Molvane::element_map& elements) {
-  return line_of(step, kinds_of(step, elements), elements);
+  std::string line;
+  const side& first = side_of(step.first, elements);
+  line += first.text;
+  line += " + ";
+  line += side_of(step.partner, elements).text;
+  append_line_rest(line, step);
+  return line;
 }
 
 std::string formation_notes(const formation& step, const Molvane::element_map& elements) {
-  return notes_of(step, kinds_of(step, elements));
+  std::string notes;
+  sentences told(notes);
+  append_notes(told, step, kinds_of(step, elements));
+  return notes;
 }
 
 std::string passed_over_line(const formation& step) {
-  if (step.passed_over_count == 0) return "";
-  std::string pairs;
-  for (const passed_over_pair& pair : step.passed_over) {
-    if (!pairs.empty()) pairs += "; ";
-    pairs += pair.first + " + " + pair.partner + " → " + pair.product +
-             ", d = " + difference_text(pair.difference);
+  std::string line;
+  if (step.passed_over_count > 0) append_passed_over(line, step);
+  return line;
+}
+
+void append_formation_item(std::string& item, long long n, const formation& step,
+                           bool formed_target, const Molvane::element_map& elements) {
+  append_integer(item, n);
+  item += ". ";
+  // Each side is used up before the next is looked up, which may take its slot.
+  reactant_kinds kinds{};
+  const side& first = side_of(step.first, elements);
+  kinds.first_element = first.element;
+  item += first.text;
+  item += " + ";
+  const side& partner = side_of(step.partner, elements);
+  kinds.partner_element = partner.element;
+  item += partner.text;
+  append_line_rest(item, step);
+  if (formed_target) item += "  ★ target";
+  item += ". ";
+  const std::size_t notes_start = item.size();
+  sentences notes(item);
+  append_notes(notes, step, kinds);
+  const bool no_notes = notes.none();
+  if (no_notes) item.resize(notes_start - 2);
+  if (step.passed_over_count > 0) {
+    item += no_notes ? "; " : " ";
+    append_passed_over(item, step);
   }
-  if (step.passed_over_count > step.passed_over.size()) pairs += "; …";
-  return "passed over " + counted(static_cast<long long>(step.passed_over_count), "pair", "pairs") +
-         " whose product is already listed (" + pairs + ")";
 }
 
 std::string formation_item(long long n, const formation& step, bool formed_target,
                            const Molvane::element_map& elements) {
-  const reactant_kinds kinds = kinds_of(step, elements);
-  std::string item = std::to_string(n) + ". " + line_of(step, kinds, elements);
-  if (formed_target) item += "  ★ target";
-  const std::string notes = notes_of(step, kinds);
-  if (!notes.empty()) item += ". " + notes;
-  const std::string passed = passed_over_line(step);
-  if (!passed.empty()) item += notes.empty() ? "; " + passed : " " + passed;
+  std::string item;
+  append_formation_item(item, n, step, formed_target, elements);
   return item;
 }
 

@@ -21,6 +21,9 @@ std::string passed_over_line(const formation& step);
 // The formation as the panel lists it: number, line, star for the target, notes, pairs passed.
 std::string formation_item(long long n, const formation& step, bool formed_target,
                            const Molvane::element_map& elements);
+// formation_item appended to item, which a caller may keep from one formation to the next.
+void append_formation_item(std::string& item, long long n, const formation& step,
+                           bool formed_target, const Molvane::element_map& elements);
 
 // "Target H2O reached after 3 formations.", or that it was listed already, or that it was not.
 std::string outcome_text(const std::string& target, bool reached, long long formations);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -207,14 +208,41 @@ std::string script_number(double x) {
   return digits.substr(0, 1) + "." + digits.substr(1) + exponent;
 }
 
-std::string value_text(double x) {
+namespace {
+
+// Each format's memory: the same value gives the same text through every function that writes it.
+remembered_texts& remembered_values() {
   static remembered_texts remembered;
-  return remembered.of(x, work_out_value_text);
+  return remembered;
+}
+
+remembered_texts& remembered_differences() {
+  static remembered_texts remembered;
+  return remembered;
+}
+
+}  // namespace
+
+std::string value_text(double x) {
+  return remembered_values().of(x, work_out_value_text);
 }
 
 std::string difference_text(double d) {
-  static remembered_texts remembered;
-  return remembered.of(d, work_out_difference_text);
+  return remembered_differences().of(d, work_out_difference_text);
+}
+
+void append_value_text(std::string& out, double x) {
+  out += remembered_values().of(x, work_out_value_text);
+}
+
+void append_difference_text(std::string& out, double d) {
+  out += remembered_differences().of(d, work_out_difference_text);
+}
+
+void append_integer(std::string& out, long long n) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, end.ptr);
 }
 
 std::string grouped(long long n) {

@@ -13,6 +13,12 @@ std::string script_number(double x);
 std::string value_text(double x);
 // A difference d: six significant digits, without trailing zeros.
 std::string difference_text(double d);
+// value_text(x) appended to out.
+void append_value_text(std::string& out, double x);
+// difference_text(d) appended to out.
+void append_difference_text(std::string& out, double d);
+// The decimal digits of n appended to out, as std::to_string writes them.
+void append_integer(std::string& out, long long n);
 // A count with thousands separated by commas ("100,000").
 std::string grouped(long long n);
 // "1 formation", "2 formations": the count grouped, then the word that fits it.

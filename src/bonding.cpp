@@ -399,12 +399,22 @@ struct formation_note {
 // Kept from one formation to the next, so its names' storage is reused.
 formation_note note;
 
+std::uint32_t last_product_hash_ = 0;
+
 }  // namespace
 
 const product_forms& forms_of(const std::string& first_reactant, const std::string& partner) {
   return remembered_for({first_reactant, 0, 0.0, 0, name_hash(first_reactant)},
                         {partner, 0, 0.0, 0, name_hash(partner)})
       .forms;
+}
+
+std::uint32_t last_product_hash() {
+  return last_product_hash_;
+}
+
+std::uint64_t steady_era_of(const Molvane::element_map& elements) {
+  return steady_table == &elements ? steady_era : 0;
 }
 
 steady_elements::steady_elements(const Molvane::element_map& elements)
@@ -482,6 +492,7 @@ int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_m
   const double electronegativity = product_electronegativity(*pair.product, elements);
   add_chem(chemicals,
            chemical_view{forms.third, 1, electronegativity, product_id, pair.product->third_hash});
+  last_product_hash_ = pair.product->third_hash;
   // The product record is reset for the next pass, which draws a number.
   sim->draw_chemical_id();
   if (rule.extra_partner_decrease) take_unit(chemicals, pair.partner);

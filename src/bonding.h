@@ -77,9 +77,16 @@ class steady_elements {
   std::uint64_t outer_era_;
 };
 
+// The era in which the table is held steady, different for each steady_elements made; 0 when it
+// is not held steady. What is worked out from the table stays right while the era is the same.
+std::uint64_t steady_era_of(const Molvane::element_map& elements);
+
 // Runs one bonding pass over the list: forms at most one product; returns 1 if it did, else 0.
 int run_bonding_pass(Molvane::chemical_list& chemicals, const Molvane::element_map& elements,
                      const bonding_rule& rule);
+
+// name_hash of the product the last pass that formed one added to its list.
+std::uint32_t last_product_hash();
 
 }  // namespace molvane
 

@@ -70,14 +70,19 @@ std::int32_t Molvane::chemical_reaction(chemical_list& chemicals, element_map& e
   // result is the number of formations, the one that made the target appear included.
   std::int32_t formed = 0;
   const steady_elements steady(elements);
-  // Looked for after every pass.
+  // Looked for after every pass that formed a product. The target was absent before it, and a
+  // pass adds one name, its product's, and takes others away: the target can only have come as
+  // that product, so the list is searched only when the product's hash is the target's. An empty
+  // target names the first emptied entry, which any pass may leave, so it is always looked for.
   const std::uint32_t target_hash = name_hash(target);
+  const bool any_name_may_appear = target.empty();
   for (;;) {
     int n = 0;
     for (const bonding_pass pass : kPassOrder) {
       n = (this->*pass)(chemicals, elements);
       // A pass that formed nothing left the list as it was, without the target.
-      if (n > 0 && chemicals.find(target, target_hash) != nullptr) {
+      if (n > 0 && (any_name_may_appear || last_product_hash() == target_hash) &&
+          chemicals.find(target, target_hash) != nullptr) {
         out_line("found chemical...");
         found = true;
         return saturating_add(formed, 1);

@@ -258,6 +258,92 @@ TEST_F(differential_test, EntriesOfAValueMarkedInertFollowItsMark) {
   }
 }
 
+// A reaction as a loop over the straightforward passes, looking the target up in the whole list
+// after each pass that formed a product; -1 when it runs past max_formed.
+std::int32_t reference_reaction(model& entries, const Molvane::element_map& elements,
+                                const std::string& target, bool& found, std::int32_t max_formed) {
+  if (find_in(entries, target) >= 0) {
+    out_line("found chemical...");
+    out_line("num_reactions=", 0);
+    found = true;
+    return 1;
+  }
+  std::int32_t formed = 0;
+  for (;;) {
+    int n = 0;
+    for (const bonding_rule* rule : {&kPolarCovalentRule, &kCovalentRule, &kIonicRule}) {
+      n = reference_pass(entries, elements, *rule);
+      if (n > 0 && find_in(entries, target) >= 0) {
+        out_line("found chemical...");
+        found = true;
+        return formed + 1;
+      }
+      if (n > 0) break;
+    }
+    if (n == 0) return formed;
+    out_line("num_reactions=", n);
+    if (++formed > max_formed) return -1;
+  }
+}
+
+// Whole reactions on random lists, towards targets that are there from the start (counts of 0 and
+// below included), that appear as a new product or as one merged into a listed entry, that never
+// appear, and the empty name, which an emptied entry answers: the reaction stops where the
+// straightforward loop does, with the same lines.
+TEST_F(differential_test, ReactionsStopWhereALookupAfterEveryPassStops) {
+  Molvane::element_map elements = standard_elements();
+  const std::vector<std::string> names = {"H", "O", "Na", "Cl", "C", "S", "ClH", "HO", "ClNa"};
+  const std::vector<std::string> targets = {"",    "H",           "ClH", "HO",    "ClNa",
+                                            "H2O", "CS",          "S2",  "ClHNa", "Cl2",
+                                            "O2",  "NeverFormed", "ClO", "CH",    "ClH2NaO"};
+  const std::vector<double> values = {0.9, 2.2, 2.5, 2.6, 3.2, 3.44};
+  std::mt19937 random(3711);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  int reached = 0;
+  int compared = 0;
+  for (int round = 0; round < 600; ++round) {
+    model entries;
+    // Up to 24 entries, so that lists past the walked size are searched through the index.
+    const std::size_t size = 1 + pick(24);
+    for (std::size_t i = 0; i < size; ++i) {
+      Molvane::chemical c;
+      c.name = names[pick(names.size())];
+      c.count = static_cast<std::int32_t>(pick(6)) - 1;
+      c.electronegativity =
+          pick(3) == 0 ? values[pick(values.size())] : formula_electronegativity(c.name, elements);
+      const std::size_t copies = pick(4) == 0 ? 2 : 1;
+      for (std::size_t k = 0; k < copies; ++k) entries.push_back(c);
+    }
+    const std::string& target = targets[pick(targets.size())];
+    Molvane::chemical_list list;
+    for (const Molvane::chemical& c : entries) list.push_back(c);
+
+    const std::int32_t counter = simulator.next_chemical_id;
+    forget_output();
+    bool reference_found = false;
+    const std::int32_t reference_formed =
+        reference_reaction(entries, elements, target, reference_found, 2000);
+    if (reference_formed < 0) continue;
+    const std::string reference_lines = printed();
+    simulator.next_chemical_id = counter;
+    forget_output();
+    bool found = false;
+    const std::int32_t formed = simulator.chemical_reaction(list, elements, target, found);
+    SCOPED_TRACE(round);
+    ASSERT_EQ(formed, reference_formed) << target;
+    ASSERT_EQ(found, reference_found) << target;
+    ASSERT_EQ(printed(), reference_lines) << target;
+    ASSERT_EQ(describe(list), describe_model(entries)) << target;
+    ++compared;
+    if (found) ++reached;
+  }
+  // The rounds must have reached their targets often and missed them often.
+  EXPECT_GT(reached, 100);
+  EXPECT_GT(compared - reached, 100);
+}
+
 // The passes that mark values rather than entries must never bond equal values.
 TEST_F(differential_test, PassesThatMarkValuesNeverBondEqualValues) {
   const double odd[] = {0.0,

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bonding.h"
 #include "explainer.h"
 #include "number_text.h"
 #include "test_support.h"
@@ -115,7 +116,63 @@ TEST(Explanation, TellsTheOutcomeAsThePanelDoes) {
             "ClNa, and ClNa was formed at formation 1. To reach it, type: react ClNa Na Cl end");
 }
 
+// While a reaction holds the table steady, each reactant's side of the line is remembered by its
+// place in the list: a place that holds another chemical, the same name at another value, or the
+// same chemical under a table changed since, must each be written afresh.
 using explainer_test = console_test;
+
+TEST_F(explainer_test, WritesEachFormationAsAfreshWhileTheTableIsHeldSteady) {
+  struct side_case {
+    std::string first;
+    double first_value;
+    std::uint32_t first_place;
+    std::string partner;
+    double partner_value;
+    std::uint32_t partner_place;
+  };
+  const std::vector<side_case> cases = {
+      {"HO", 5.64, 0, "O", 3.44, 1},  {"H", 2.2, 0, "O", 3.44, 1},
+      {"H", 2.2, 0, "O", 3.44, 1},    {"H2", 2.2, 0, "O", 3.44, 1},
+      {"HO", 5.0, 0, "O", 3.5, 1},    {"C", 2.55, 64, "HO", 5.64, 1},
+      {"CS", 5.13, 0, "H", 2.2, 128}, {"CS", 5.13, 0, "CS", 5.13, 64},
+      {"H2", 2.2, 65, "O", 3.44, 1},  {"Xe", 2.6, 65, "HOCS", 10.77, 129},
+      {"HO", 5.64, 0, "O", 3.44, 1},
+  };
+  const std::vector<passed_over_pair> none;
+  const auto items = [&](const Molvane::element_map& elements, bool steady) {
+    std::vector<std::string> written;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const side_case& c = cases[i];
+      const formation step = {"polar covalent",
+                              {c.first, c.first_value, c.first_place, 1, 0, true},
+                              {c.partner, c.partner_value, c.partner_place, 1, 0, true},
+                              {"P", 1.0, 7, 0, 1, true},
+                              std::fabs(c.first_value - c.partner_value),
+                              none,
+                              0};
+      if (steady) {
+        const steady_elements held(elements);
+        written.push_back(formation_item(static_cast<long long>(i) + 1, step, false, elements));
+      } else {
+        written.push_back(formation_item(static_cast<long long>(i) + 1, step, false, elements));
+      }
+    }
+    return written;
+  };
+  Molvane::element_map elements =
+      make_elements({{"H", 2.2}, {"O", 3.44}, {"C", 2.55}, {"S", 2.58}, {"Xe", 2.6}});
+  const std::vector<std::string> afresh = items(elements, false);
+  {
+    // One era for all of them, as one reaction holds the table.
+    const steady_elements held(elements);
+    EXPECT_EQ(items(elements, false), afresh);
+  }
+  // The same table object with other values, held steady again.
+  elements = make_elements({{"H", 2.1}, {"O", 3.5}, {"C", 2.5}, {"Xe", 2.6}});
+  const std::vector<std::string> changed = items(elements, false);
+  EXPECT_NE(changed, afresh);
+  EXPECT_EQ(items(elements, true), changed);
+}
 
 TEST_F(explainer_test, WritesEveryFormationAndTheOutcomeOnStandardErrorOnly) {
   const Molvane::element_map elements =
