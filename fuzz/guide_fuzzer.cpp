@@ -96,7 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (words >> word) check_case_fix(word, elements, longest_symbol);
 
   std::size_t hints = 0;
-  molvane::command_guide guide([&](const std::string&) { ++hints; });
+  // A command a hint proposes is a part of its text, as the page marks it there.
+  molvane::command_guide guide([&](const std::string& hint, const std::string& command) {
+    if (hint.find(command) == std::string::npos) std::abort();
+    ++hints;
+  });
   molvane::explainer explain;
   molvane::session_observers observers;
   observers.add(&guide);

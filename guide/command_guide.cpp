@@ -39,11 +39,12 @@ void command_guide::command_done(const Molvane::chemical_list& chemicals) {
     try {
       for (const std::string& hint :
            rules_->after_command(words_, reaction_, chemicals, previous_command_)) {
-        show_(hint);
+        const hint_line line = unmarked_hint(hint);
+        show_(line.text, line.command);
       }
       if (mention_explain_ && reaction_.reacted) {
         mention_explain_ = false;
-        show_(explain_hint());
+        show_(explain_hint(), "");
       }
     } catch (const std::bad_alloc&) {
       // Left unsaid; the session goes on.

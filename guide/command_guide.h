@@ -18,8 +18,9 @@ namespace molvane {
 
 class command_guide : public session_observer, public word_watcher {
  public:
-  // Shows one hint (a line without its newline) where the front end shows them.
-  using hint_sink = std::function<void(const std::string& hint)>;
+  // Shows one hint (a line without its newline) where the front end shows them, with the command
+  // in it that it proposes (empty if none).
+  using hint_sink = std::function<void(const std::string& hint, const std::string& command)>;
   // outcome_explained: an explainer tells outcomes; mention_explain: one hint names --explain.
   explicit command_guide(hint_sink show, bool outcome_explained = false,
                          bool mention_explain = false);

@@ -83,6 +83,24 @@ std::string hint(const std::string& text) {
   return "hint: " + text;
 }
 
+// The marks around the command a hint proposes; unmarked_hint takes them out. shown_word writes
+// these bytes of a word as ^^ and ^_, so only a command of raw words could hold them, and such a
+// command goes unmarked.
+constexpr char kCommandBegins = '\x1e';
+constexpr char kCommandEnds = '\x1f';
+
+// A command as a hint writes it, marked as the one it proposes when it runs as written: none of
+// its words cut short or escaped (whole), none holding a mark.
+std::string proposed(const std::string& command, bool whole = true) {
+  if (!whole || command.find_first_of("\x1e\x1f") != std::string::npos) return command;
+  return kCommandBegins + command + kCommandEnds;
+}
+
+// Whether a word shows in a hint as it is.
+bool shown_whole(const std::string& word) {
+  return shown_word(word) == word;
+}
+
 bool is_name(word_kind kind) {
   return kind == word_kind::removed_name || kind == word_kind::react_target ||
          kind == word_kind::react_name;
@@ -128,7 +146,8 @@ std::string entry_name(const typed_word& formula) {
 // into keeps what it had.
 std::string taking_back(const typed_word& formula) {
   if (formula.listed) return "";
-  return "; remove " + entry_name(formula) + " takes it back";
+  const std::string& name = formula.stored.empty() ? formula.word : formula.stored;
+  return "; " + proposed("remove " + entry_name(formula), shown_whole(name)) + " takes it back";
 }
 
 // The next bytes of text from i as one character: its code and length, or length 0 for a byte
@@ -190,8 +209,10 @@ std::vector<std::string> hint_rules::after_command(const std::vector<typed_word>
         if (near.empty() && command_for(typed.word) == command::bad_choice &&
             command_for(previous_command) == command::input && !counting_.empty() &&
             has_symbol(typed.word)) {
-          near = hint("input takes one formula and one count; for " + shown_word(typed.word) +
-                      ", type: input " + shown_word(typed.word) + " and its count");
+          near = hint(
+              "input takes one formula and one count; for " + shown_word(typed.word) +
+              ", type: " + proposed("input " + shown_word(typed.word), shown_whole(typed.word)) +
+              " and its count");
         }
         add(std::move(near));
         break;
@@ -202,8 +223,9 @@ std::vector<std::string> hint_rules::after_command(const std::vector<typed_word>
         // The count typed first: a number where the formula belongs, a formula after it.
         if (count != nullptr && is_whole_number(typed.word) && !reads_as_number(count->word) &&
             !counting_.empty() && has_symbol(count->word) && !is_command(count->word)) {
-          add(hint("input takes the formula first, then the count: input " +
-                   shown_word(count->word) + " " + shown_word(typed.word) +
+          add(hint("input takes the formula first, then the count: " +
+                   proposed("input " + shown_word(count->word) + " " + shown_word(typed.word),
+                            shown_whole(count->word) && shown_whole(typed.word)) +
                    (typed.listed
                         ? ""
                         : " (remove " + entry_name(typed) + " takes back what it added)")));
@@ -329,7 +351,7 @@ std::string hint_rules::stored_form_hint(const std::vector<typed_word>& words,
   }
   if (wrong.size() > shown) text += " and " + std::to_string(wrong.size() - shown) + " more";
   text += " (symbols in alphabetical order)";
-  if (runs && rewritten.size() <= kRewrittenBytes) text += "; type: " + rewritten;
+  if (runs && rewritten.size() <= kRewrittenBytes) text += "; type: " + proposed(rewritten);
   return hint(text);
 }
 
@@ -337,7 +359,9 @@ std::string command_hint(const std::string& word) {
   if (command_for(word) != command::bad_choice) return "";
   const std::string low = lowered(word);
   for (const std::string_view keyword : command_words()) {
-    if (one_edit_apart(low, keyword)) return hint("did you mean " + std::string(keyword) + "?");
+    if (one_edit_apart(low, keyword)) {
+      return hint("did you mean " + proposed(std::string(keyword)) + "?");
+    }
   }
   return "";
 }
@@ -379,6 +403,17 @@ std::string dropped_hint(const std::vector<std::string>& first_few, std::size_t 
 
 std::string explain_hint() {
   return hint("molvane --explain tells why each formation happened");
+}
+
+hint_line unmarked_hint(const std::string& marked) {
+  const std::size_t begins = marked.find(kCommandBegins);
+  const std::size_t ends =
+      begins == std::string::npos ? std::string::npos : marked.find(kCommandEnds, begins);
+  if (ends == std::string::npos) return {marked, ""};
+  hint_line line{marked.substr(0, begins), marked.substr(begins + 1, ends - begins - 1)};
+  line.text += line.command;
+  line.text.append(marked, ends + 1);
+  return line;
 }
 
 std::string shown_word(const std::string& word) {

@@ -40,6 +40,13 @@ struct reaction_facts {
   std::size_t dropped_count = 0;
 };
 
+// A hint as a front end shows it, and the command in its text that it proposes, if any, which a
+// front end may offer to type (the page's hints make it a control).
+struct hint_line {
+  std::string text;
+  std::string command;
+};
+
 // Dropped chemicals a hint names before it says how many more there are.
 inline constexpr std::size_t kDroppedNamed = 3;
 // Bytes of a word a hint quotes before it cuts the word short.
@@ -50,7 +57,8 @@ class hint_rules {
  public:
   explicit hint_rules(const Molvane::element_map& elements);
 
-  // The hints for one command: its words, its reaction, the list it left, the command before it.
+  // The hints for one command: its words, its reaction, the list it left, the command before it;
+  // each with the command it proposes marked (unmarked_hint takes the marks out).
   std::vector<std::string> after_command(const std::vector<typed_word>& words,
                                          const reaction_facts& reaction,
                                          const Molvane::chemical_list& chemicals,
@@ -87,6 +95,8 @@ std::string count_hint(const std::string& count_word, const typed_word& formula,
 std::string dropped_hint(const std::vector<std::string>& first_few, std::size_t count);
 // The hint said once a session, after its first react, where --explain is off.
 std::string explain_hint();
+// A marked hint as shown, with the command it proposes.
+hint_line unmarked_hint(const std::string& marked);
 // A word as a hint quotes it: escaped as completion lists controls, and cut short when long.
 std::string shown_word(const std::string& word);
 

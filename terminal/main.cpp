@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     editor = std::make_unique<molvane::line_editor>();
     if (editor->shows_hints()) {
       guide = std::make_unique<molvane::command_guide>(
-          [&editor](const std::string& hint) { editor->write_hint(hint); }, explain,
+          [&editor](const std::string& hint, const std::string&) { editor->write_hint(hint); },
+          explain,
           /*mention_explain=*/!explain);
     }
   }

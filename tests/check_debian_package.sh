@@ -39,6 +39,10 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/molvane/molvane.html >"$
   { echo "FAIL: the package lacks /usr/share/molvane/molvane.html"; exit 1; }
 cmp -s "$page" "$work/packaged.html" || { echo "FAIL: the packaged page is not the built one"; exit 1; }
 echo "ok: the package installs the page"
+# The page links to the teachers' guide at ../doc/molvane/teaching.md from where it is installed.
+dpkg-deb --fsys-tarfile "$deb" | tar -tf - | grep -qx './usr/share/doc/molvane/teaching.md' ||
+  { echo "FAIL: the package lacks the guide the page links to, /usr/share/doc/molvane/teaching.md"; exit 1; }
+echo "ok: the package installs the guide the page links to"
 (cd "$build_dir" && cpack -G ZIP -B "$work" >"$work/cpack-zip.log" 2>&1) ||
   { cat "$work/cpack-zip.log"; echo "FAIL: cpack -G ZIP failed"; exit 1; }
 zip=$(ls "$work"/molvane-*-web.zip) || { echo "FAIL: no molvane-<version>-web.zip"; exit 1; }

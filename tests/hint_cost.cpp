@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
       names.push_back("OH" + std::to_string(i + 2));
     }
     std::vector<std::string> hints;
-    command_guide guide([&](const std::string& hint) { hints.push_back(hint); });
+    command_guide guide(
+        [&](const std::string& hint, const std::string&) { hints.push_back(hint); });
     guide.session_started(chemicals, elements);
     guide.word_read(word_kind::command, "remove");
     for (const std::string& name : names) guide.word_read(word_kind::removed_name, name);
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
   const Molvane::chemical_list chemicals;
   const std::string word = make_word(make, n);
   std::vector<std::string> hints;
-  command_guide guide([&](const std::string& hint) { hints.push_back(hint); });
+  command_guide guide([&](const std::string& hint, const std::string&) { hints.push_back(hint); });
   guide.session_started(chemicals, elements);
   const long before = peak_kib();
   guide.word_read(word_kind::command, "input");

@@ -37,7 +37,13 @@ class hints_test : public console_test {
                                      Molvane::element_map elements = hint_table(),
                                      bool outcome_explained = false) {
     std::vector<std::string> shown;
-    command_guide guide([&](const std::string& hint) { shown.push_back(hint); }, outcome_explained);
+    proposed.clear();
+    command_guide guide(
+        [&](const std::string& hint, const std::string& command) {
+          shown.push_back(hint);
+          proposed.push_back(command);
+        },
+        outcome_explained);
     Molvane::chemical_list chemicals = make_list(listed);
     simulator.observer = &guide;
     watch_words(&guide);
@@ -53,6 +59,9 @@ class hints_test : public console_test {
     simulator.observer = nullptr;
     return shown;
   }
+
+  // The command each hint of the last hints_for proposed, empty for none.
+  std::vector<std::string> proposed;
 };
 
 struct hint_case {
@@ -231,6 +240,32 @@ TEST_F(hints_test, QuotesTheTablesNamesAndSymbolsShortAndEscaped) {
   }
 }
 
+// The command a hint proposes is the one its text shows, and only one that runs as shown.
+TEST_F(hints_test, ProposeTheCommandTheirTextShowsWhereItRunsAsShown) {
+  const std::vector<entry> salt = {{"Na", 2, 0.93}, {"Cl", 2, 3.16}};
+  // Its letters in order with their counts are longer than a hint shows.
+  const std::string cut = "abacadaeafagahaiajakalamanaoapaqarasatauavawaxayaz";
+  const std::vector<hint_case> cases = {
+      {{}, "shwo", {"show"}},
+      {{}, "input nacl 2", {"", "remove clna"}},
+      {{}, "input 2 Na", {"input Na 2"}},
+      {{}, "input Na 2 O", {"input O"}},
+      {salt, "react NaCl Na Cl end", {"react ClNa Na Cl end", ""}},
+      {{}, "help", {}},
+      // Cut short or escaped, a name would not run as shown: no command.
+      {{}, "input " + cut + " 1", {"", ""}},
+      {{}, "input na\x01 1", {"", ""}},
+  };
+  for (const hint_case& c : cases) {
+    const std::vector<std::string> hints = hints_for(c.listed, c.typed);
+    EXPECT_EQ(proposed, c.expected) << "typed: " << c.typed;
+    for (std::size_t i = 0; i < hints.size() && i < proposed.size(); ++i) {
+      EXPECT_NE(hints[i].find(proposed[i]), std::string::npos) << hints[i];
+      EXPECT_EQ(hints[i].find_first_of("\x1e\x1f"), std::string::npos) << hints[i];
+    }
+  }
+}
+
 TEST_F(hints_test, LeaveWhenTheStoredTargetFormedToAnExplainer) {
   const std::vector<entry> salt = {{"Na", 2, 0.93}, {"Cl", 2, 3.16}};
   EXPECT_EQ(hints_for(salt, "react NaCl Na Cl end", hint_table(), true),
@@ -241,7 +276,7 @@ TEST_F(hints_test, LeaveWhenTheStoredTargetFormedToAnExplainer) {
 TEST_F(hints_test, AHintThatCannotBeShownIsLeftUnsaid) {
   Molvane::element_map elements = hint_table();
   Molvane::chemical_list chemicals;
-  command_guide guide([](const std::string&) { throw std::bad_alloc(); });
+  command_guide guide([](const std::string&, const std::string&) { throw std::bad_alloc(); });
   guide.session_started(chemicals, elements);
   guide.word_read(word_kind::command, "shwo");
   EXPECT_NO_THROW(guide.command_done(chemicals));

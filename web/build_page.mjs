@@ -18,9 +18,10 @@ let page = fs.readFileSync(shellPath, "utf8")
 
 const hashes = (tag) => [...page.matchAll(new RegExp(`<${tag}>([\\s\\S]*?)</${tag}>`, "g"))]
   .map((match) => `'sha256-${crypto.createHash("sha256").update(match[1]).digest("base64")}'`);
-// WebAssembly needs 'wasm-unsafe-eval'; the WebAssembly's own block is data, never run.
+// WebAssembly needs 'wasm-unsafe-eval'; the WebAssembly's own block is data, never run. Save
+// picture draws its PNG from an SVG the page made itself, through a blob: URL.
 const policy = ["default-src 'none'", `script-src ${hashes("script").join(" ")} 'wasm-unsafe-eval'`,
-                `style-src ${hashes("style").join(" ")}`, "connect-src 'none'", "base-uri 'none'",
-                "form-action 'none'"].join("; ");
+                `style-src ${hashes("style").join(" ")}`, "img-src blob:", "connect-src 'none'",
+                "base-uri 'none'", "form-action 'none'"].join("; ");
 page = page.replace("{{{ POLICY }}}", () => policy);
 fs.writeFileSync(outPath, page);

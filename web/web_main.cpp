@@ -26,10 +26,10 @@
 // when none is ready, or when the input is closed), told what the rest of a command waits for;
 // the bytes the program writes (a view of its memory, which the page copies what it keeps of),
 // where the lines its console shows begin among them, where the echoed lines lie, and how many
-// lines before those shown the console will never show; the panel's data,
-// a hint, where the page can read the count of lines read and the line that held the last command
-// word, how many lines the console shows, and whether the page still wants this run (a restart
-// abandons it) and its reports. Their bodies are JavaScript.
+// lines before those shown the console will never show; the panel's data, a hint with the
+// command it proposes, where the page can read the count of lines read and the line that held the
+// last command word, how many lines the console shows, and whether the page still wants this run
+// (a restart abandons it) and its reports. Their bodies are JavaScript.
 // clang-format off
 EM_JS(char*, page_ready_lines, (int* size), {
   const lines = Module.molvaneReadyLines();
@@ -56,8 +56,9 @@ EM_JS(int, page_write, (int stream, const char* data, int size, int shown_from,
 EM_JS(void, page_panel, (const char* kind, const char* json), {
   Module.molvanePanel(UTF8ToString(kind), JSON.parse(UTF8ToString(json)));
 });
-EM_JS(void, page_hint, (const char* hint, int size), {
-  Module.molvaneHint(new TextDecoder().decode(HEAPU8.subarray(hint, hint + size)));
+EM_JS(void, page_hint, (const char* hint, int size, const char* command, int command_size), {
+  const text = (at, length) => new TextDecoder().decode(HEAPU8.subarray(at, at + length));
+  Module.molvaneHint(text(hint, size), text(command, command_size));
 });
 EM_JS(void, page_counts_at, (const int* lines_read, const int* command_line), {
   Module.molvaneCountsAt(lines_read, command_line);
@@ -402,9 +403,10 @@ int main(int argc, char** argv) {
   page_output errors(2, &output, shown_lines, followed);
   page_input input(output, followed);
   // A hint follows the command's output on the page, as stderr's lines do.
-  molvane::command_guide guide([&errors](const std::string& hint) {
+  molvane::command_guide guide([&errors](const std::string& hint, const std::string& command) {
     errors.hand_on();
-    page_hint(hint.data(), static_cast<int>(hint.size()));
+    page_hint(hint.data(), static_cast<int>(hint.size()), command.data(),
+              static_cast<int>(command.size()));
   });
   page_words words(input, guide, followed);
   molvane::watch_words(&words);

@@ -165,7 +165,9 @@ function countNewlineBytes(bytes) {
 // bytes decoded by the segment's decoders (or, for a preview, which must not disturb them, by the
 // decoder fresh), the echoed lines apart.
 function segmentPieces(segment, from = 0, fresh = null) {
-  if (segment.text !== undefined) return [[segment.kind, segment.text.slice(from)]];
+  if (segment.text !== undefined) {
+    return [[segment.kind, segment.text.slice(from), segment.command ?? ""]];
+  }
   const pieces = [];
   const decode = (decoder, bytes) => (fresh !== null ? fresh.decode(bytes)
     : decoder.decode(bytes, { stream: true }));
@@ -206,7 +208,7 @@ function draw() {
     replaceShown = false;
   }
   for (const segment of pendingSegments) {
-    for (const [kind, text] of segmentPieces(segment)) addText(kind, text);
+    for (const [kind, text, command] of segmentPieces(segment)) addText(kind, text, command);
   }
   dropPending();
   while (shownNewlines >= SCROLLBACK_LINES && transcript.firstElementChild !== lastBlock) {
@@ -251,7 +253,7 @@ function drawPreview() {
   }
   const element = document.createElement("div");
   element.className = "preview";
-  for (const [kind, text] of pieces) appendPiece(element, kind, text);
+  for (const [kind, text, command] of pieces) appendPiece(element, kind, text, command);
   if (preview === null) {
     transcript.appendChild(element);
   } else {
@@ -273,10 +275,13 @@ function setRunning(now) {
   if (!running && pendingSegments.length > 0) requestDraw();
 }
 
-// Adds text of a kind to an element: program output as text, the rest in a span of its kind.
-function appendPiece(element, kind, text) {
+// Adds text of a kind to an element: program output as text, the rest in a span of its kind (a
+// hint's with the command it proposes, if any, as a control).
+function appendPiece(element, kind, text, command = "") {
   if (kind === "out") {
     element.appendChild(document.createTextNode(text));
+  } else if (command) {
+    element.appendChild(hintLine(text, command));
   } else {
     const span = document.createElement("span");
     span.className = kind;
@@ -286,7 +291,8 @@ function appendPiece(element, kind, text) {
 }
 
 // Adds text to the blocks of lines, starting a new block after every LINES_PER_BLOCK lines.
-function addText(kind, text) {
+// command: for a hint, the command it proposes.
+function addText(kind, text, command = "") {
   while (text.length > 0) {
     if (lastBlock === null || lastBlock.newlines === LINES_PER_BLOCK) {
       lastBlock = document.createElement("div");
@@ -304,7 +310,7 @@ function addText(kind, text) {
       newlines++;
     }
     const piece = lastBlock.newlines + newlines < LINES_PER_BLOCK ? text : text.slice(0, end + 1);
-    appendPiece(lastBlock, kind, piece);
+    appendPiece(lastBlock, kind, piece, command);
     lastBlock.newlines += newlines;
     shownNewlines += newlines;
     text = text.slice(piece.length);
@@ -425,6 +431,60 @@ function replayControls(typing) {
 stopButton.addEventListener("click", () => {
   stopFeed();
   lineInput.focus();
+});
+
+// Shows a line that the program never wrote (a session file's note, or its question at a pause)
+// above the prompt it last wrote, where a terminal shows a note before the prompt it holds back.
+function showAbovePrompt(kind, text) {
+  drawAll();
+  let prompt = "";
+  const last = lastBlock === null ? null : lastBlock.lastChild;
+  if (last !== null && last.nodeType === Node.TEXT_NODE && !last.data.endsWith("\n")) {
+    const cut = last.data.lastIndexOf("\n") + 1;
+    prompt = last.data.slice(cut);
+    if (cut === 0) last.remove();
+    else last.data = last.data.slice(0, cut);
+  }
+  show(kind, text + "\n");
+  show("out", prompt);
+  drawAll();
+}
+// Draws everything waiting now, whole, even while the program runs on.
+function drawAll() {
+  const wasRunning = running;
+  running = false;
+  draw();
+  running = wasRunning;
+}
+
+// Shows a hint of the guide's, dim; the command it proposes (a part of its text, "" for none) is
+// a control that puts the command into the input line.
+function showHint(text, command) {
+  addPending({ kind: "hint", text: text + "\n", command });
+}
+// A hint's line as drawn: its text, the command it proposes in it a button.
+function hintLine(text, command) {
+  const span = document.createElement("span");
+  span.className = "hint";
+  const at = command === "" ? -1 : text.indexOf(command);
+  if (at === -1) {
+    span.textContent = text;
+    return span;
+  }
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = "hint-command";
+  button.title = "Put this command in the input line";
+  button.textContent = command;
+  span.append(text.slice(0, at), button, text.slice(at + command.length));
+  return span;
+}
+transcript.addEventListener("click", (event) => {
+  const button = event.target.closest(".hint-command");
+  if (button === null) return;
+  lineInput.value = button.textContent;
+  lineInput.focus();
+  lineInput.setSelectionRange(lineInput.value.length, lineInput.value.length);
 });
 
 // The console's lines as they are shown.

@@ -3,7 +3,8 @@
 // Everything comes from the program's "reaction" report, its words included (each formation and
 // the outcome as --explain writes them, every value as the guide writes it); no rule is worked
 // out here.
-// Uses run (program.js) and lineInput (console_view.js); panel.js calls explainReaction,
+// Uses run (program.js), lineInput (console_view.js), savePicture (picture.js) and showView
+// (controls.js); panel.js calls explainReaction,
 // clearReaction and valueText; program.js calls spokenAfterCommand.
 
 // Entries of the reaction's list, from the front, that the report gives (as the program keeps).
@@ -342,7 +343,9 @@ function pressMark(group) {
     choice.appendChild(button);
   }
   choice.hidden = false;
-  choice.querySelector("button").focus();
+  // The choice comes below the picture: all of it in view, a tap away.
+  choice.scrollIntoView({ block: "nearest" });
+  choice.querySelector("button").focus({ preventScroll: true });
 }
 
 function bandsInput(bands) {
@@ -476,6 +479,8 @@ function fixControl(command) {
   const put = element("button", { type: "button", id: "fix-use" }, "Put in the input line");
   put.addEventListener("click", () => {
     lineInput.value = command;
+    // On a narrow screen the input line is in the console's view.
+    showView("console");
     lineInput.focus();
   });
   row.appendChild(put);
@@ -508,6 +513,11 @@ function explainReaction(data) {
   bandsResized.observe(bands);
   const control = stepControl(data.steps.length);
   box.appendChild(control.group);
+  const save = element("button", { type: "button", id: "save-picture",
+                                   title: "Save this picture with its legend as SVG and PNG files" },
+                       "Save picture");
+  save.addEventListener("click", savePicture);
+  box.appendChild(save);
   const detail = element("div", { id: "step-detail" });
   box.appendChild(detail);
   box.appendChild(element("h3", {}, "Formations"));

@@ -4,10 +4,11 @@
 // line typed after the run ended starts a new one below a divider; undo runs the session again
 // without its last command; outputWritten runs it again to give what the program wrote. If memory
 // runs out, the program ends as it does natively; if it stops otherwise, the page says so.
-// Uses: show, showBytes, dropLines, echoesWithin, setRunning, announce, setStatus, showNotice,
-// lineInput, replayControls, clearConsole, divideConsole, clearSession, SCROLLBACK_LINES, NEWLINE,
-// NO_ECHOES (console_view.js); spokenAfterCommand (explain.js); drawPanel, clearPanel,
-// takeListChange (panel.js); createMolvane and the program-wasm block (the page).
+// Uses: show, showBytes, showHint, dropLines, echoesWithin, setRunning, announce, setStatus,
+// showNotice, lineInput, replayControls, clearConsole, divideConsole, clearSession,
+// SCROLLBACK_LINES, NEWLINE, NO_ECHOES (console_view.js); spokenAfterCommand (explain.js);
+// drawPanel, clearPanel, takeListChange (panel.js); replayWaiting, endReplay, sessionWithNotes,
+// typeSession (notes.js); createMolvane and the program-wasm block (the page).
 // What the tests read, in window.molvane: the bytes of each stream (the first RECORD_LIMIT of
 // them), the console's events, the state.
 const RECORD_LIMIT = 1 << 20;
@@ -126,6 +127,8 @@ function deliver(state) {
   } else if (state.closed) {
     lines = null;
   } else {
+    // A session with notes goes on, or stops at a pause.
+    if (replayWaiting(state)) return;
     state.record.waiting = true;
     lineInput.placeholder = state.awaited || COMMAND_PLACEHOLDER;
     if (state.record.firstPrompt === null) state.record.firstPrompt = performance.now();
@@ -242,6 +245,7 @@ function endFeed(state) {
 function stopFeed() {
   if (run === null || run.feed === null) return;
   const { next, lines } = run.feed;
+  endReplay(run);
   endFeed(run);
   showNotice(`Stopped typing after ${next.toLocaleString("en")} of ` +
              `${lines.length.toLocaleString("en")} lines.`);
@@ -278,11 +282,11 @@ function undo() {
     setStatus("nothing to undo");
     return;
   }
-  const lines = run.typed.slice(0, commandLine - 1);
+  const lines = sessionWithNotes(run, commandLine - 1);
   const byHand = run.typedByHand;
   start(currentTable, { keep: "earlier" });
   run.typedByHand = byHand;
-  typeLines(lines, "the session without its last command");
+  typeSession(lines, "the session without its last command", { pauses: false });
 }
 
 // ---- the program's output
@@ -340,9 +344,10 @@ function lastCharacters(bytes) {
 }
 
 // A hint of the guide's after a command: shown under its output and read out with it, but no part
-// of what the program wrote (the record's streams, Copy and Download leave it out).
-function hint(state, text) {
-  show("hint", text + "\n");
+// of what the program wrote (the record's streams, Copy and Download leave it out). command: the
+// command the guide proposes in it, or "", which the console makes a control.
+function hint(state, text, command) {
+  showHint(text, command);
   remember(state.record, "hint", text);
   state.sinceRead = (state.sinceRead + text + "\n").slice(-ANNOUNCED_CHARS);
 }
@@ -461,6 +466,7 @@ function ended(state, status, note = `molvane ended with status ${status}`) {
   // A session file's lines after the end are not typed, as the terminal program reads none;
   // lines typed by hand after the command that ended the run go to a new one.
   if (state.feed !== null) endFeed(state);
+  endReplay(state);
   const read = state.linesReadAt === 0 ? state.handed : programCount(state, "linesReadAt");
   const block = state.block;
   const unread = [...(block !== null && block.byHand ? block.lines.slice(read - block.from) : []),
@@ -502,6 +508,7 @@ let lastResumed = null;
 // sessions above the last divider (this one's output goes).
 function start(table, { panel = true, keep = "nothing" } = {}) {
   if (run !== null) {
+    endReplay(run);
     run.stale = true;
     cancelAnimationFrame(run.feedFrame);
     clearTimeout(run.feedTurn);
@@ -539,7 +546,7 @@ function start(table, { panel = true, keep = "nothing" } = {}) {
       state.linesReadAt = linesRead;
       state.commandLineAt = commandLine;
     },
-    molvaneHint: (text) => { if (!state.stale) hint(state, text); },
+    molvaneHint: (text, command) => { if (!state.stale) hint(state, text, command); },
     molvaneWrite: (stream, bytes, shownFrom, echoes, unshown) =>
       state.stale || write(state, stream, bytes, shownFrom, echoes, unshown),
     molvanePanel: (kind, data) => { if (!state.stale) report(state, kind, data); },

@@ -1,9 +1,10 @@
 // Sessions that travel: a session file (the lines typed, one per line, as the terminal program
-// reads them: molvane < session.txt) saved and opened, and a share link that carries the lines and
-// a loaded table in its fragment. A link or a file that cannot be used says why and what to do.
-// Uses: run, start, typeLines, tooLongLines, megabytes, currentTable, shippedTable, encoder
-// (program.js); showNotice, setStatus, lineInput (console_view.js); useTable, mayDiscard (main.js,
-// called on a click).
+// reads them: molvane --session session.txt, with its notes and pauses) saved and opened, and a
+// share link that carries the lines, notes included, and a loaded table in its fragment. A link or
+// a file that cannot be used says why and what to do.
+// Uses: run, start, tooLongLines, megabytes, currentTable, shippedTable, encoder (program.js);
+// showNotice, setStatus, lineInput (console_view.js); readerReady, readSession, readLines,
+// sessionWithNotes, typeSession (notes.js); useTable, mayDiscard (main.js, called on a click).
 
 // Chromium opens no link longer than this (2 MiB); others allow less.
 const LINK_LIMIT = 2 * 1024 * 1024;
@@ -12,28 +13,24 @@ const SESSION_FILE_LIMIT = 16 << 20;
 const SESSION_FILE = "molvane-session.txt";
 
 // ---- session files
-// The lines of a session file: split at line ends, without the empty piece after the last one.
-function sessionLines(text) {
-  const lines = text.split("\n");
-  if (lines[lines.length - 1] === "") lines.pop();
-  return lines;
-}
 function sessionText(lines) {
   return lines.map((line) => line + "\n").join("");
 }
 
-// Saves bytes as a file in the browser's downloads.
-function saveFile(bytes, name) {
+// Saves bytes (or a Blob) as a file in the browser's downloads.
+function saveFile(bytes, name, type = "text/plain") {
   const link = document.createElement("a");
-  link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-// The lines typed so far, and a loaded table beside them as elements.csv.
+// The lines typed so far with the notes among them, and a loaded table beside them as
+// elements.csv.
 function saveSession() {
-  saveFile(encoder.encode(sessionText(run.typed)), SESSION_FILE);
+  saveFile(encoder.encode(sessionText(sessionWithNotes(run).map((line) => line.text))),
+           SESSION_FILE);
   if (currentTable !== shippedTable) {
     saveFile(currentTable, "elements.csv");
     setStatus(`saved ${SESSION_FILE} and elements.csv: keep them together`);
@@ -42,9 +39,9 @@ function saveSession() {
   }
 }
 
-// Restarts on the table in use and types the session file's lines, once the session typed by hand
-// may be discarded. A file or a line too large for the page is refused before anything is asked,
-// and the session goes on.
+// Restarts on the table in use and types the session file's lines, its notes shown and its pauses
+// waited at, once the session typed by hand may be discarded. A file or a line too large for the
+// page is refused before anything is asked, and the session goes on.
 async function openSession(file) {
   if (file.size > SESSION_FILE_LIMIT) {
     showNotice(`${file.name} is ${megabytes(file.size)}, more than this page opens ` +
@@ -52,14 +49,14 @@ async function openSession(file) {
                `molvane < ${file.name}`);
     return;
   }
-  let text;
-  try {
-    text = new TextDecoder("utf-8", { fatal: true }).decode(await file.arrayBuffer());
-  } catch {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  await readerReady;
+  const session = readSession(bytes);
+  if (session.nonText !== -1) {
     showNotice(`${file.name} could not be opened: it is not UTF-8 text.`);
     return;
   }
-  const lines = sessionLines(text);
+  const lines = session.lines.map((line) => line.text);
   const long = tooLongLines(lines, (i) => `Line ${(i + 1).toLocaleString("en")} of ${file.name}`);
   if (long !== null) {
     showNotice(`${long} The terminal program reads it: molvane < ${file.name}`);
@@ -67,7 +64,7 @@ async function openSession(file) {
   }
   if (!mayDiscard()) return;
   start(currentTable);
-  typeLines(lines, file.name);
+  typeSession(session.lines, file.name);
 }
 
 // ---- share links
@@ -90,7 +87,7 @@ function unbase64(text) {
 // A share link carries the lines entered and, unless it is the shipped one, the element table,
 // in the URL's fragment, which never leaves the browser.
 function shareLink() {
-  const session = { lines: run.typed };
+  const session = { lines: sessionWithNotes(run).map((line) => line.text) };
   if (currentTable !== shippedTable) session.table = base64(currentTable);
   const url = new URL(window.location.href);
   url.hash = "session=" + base64(encoder.encode(JSON.stringify(session)));
@@ -142,7 +139,10 @@ function replayShared() {
   }
   if (session.table !== null) useTable(session.table, "from the link");
   else start(currentTable);
-  typeLines(session.lines, "the shared session");
+  const state = run;
+  readerReady.then(() => {
+    if (run === state) typeSession(readLines(session.lines), "the shared session");
+  });
   return true;
 }
 
@@ -164,7 +164,7 @@ async function share() {
   if (window.location.protocol === "file:") {
     showNotice("This page was opened from a file, so a link to it opens only on this computer. " +
                "To hand the session on, save it: the file opens in this page (Open session) " +
-               "and in the terminal program (molvane < molvane-session.txt).",
+               "and in the terminal program (molvane --session molvane-session.txt).",
                [saveInstead, ["Copy the link anyway", () => copyLink(link)]]);
     return;
   }

@@ -11,8 +11,8 @@ import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { check, fail, finish, launch, mask, pressExample, readOptions, runNative, scratch,
-         sessionLines, waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, press, pressExample, readOptions, runNative, scratch,
+         sessionLines, showView, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages"]);
@@ -90,6 +90,7 @@ async function overflows(page) {
     // An input's placeholder is text too: it must fit the box.
     const measure = document.createElement("canvas").getContext("2d");
     for (const input of document.querySelectorAll("input[placeholder]")) {
+      if (input.clientWidth === 0) continue;
       const style = getComputedStyle(input);
       measure.font = style.font;
       const room = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
@@ -100,17 +101,32 @@ async function overflows(page) {
   });
 }
 
+// On a phone the console and the explanation are shown one at a time, each checked; at 200% zoom
+// they stand side by side.
 for (const [size, viewport] of [["390×844", phone], ["200% zoom", zoomed]]) {
-  await check(`at ${size} one column, nothing wider than the window or cut off`, async () => {
+  const narrow = viewport === phone;
+  await check(`at ${size} nothing wider than the window or cut off; the console and the ` +
+              `explanation ${narrow ? "one tap apart" : "side by side"}`, async () => {
     const page = await openPage(viewport);
-    assert.deepEqual(await overflows(page), [], "fresh page");
+    const noOverflow = async (what) => {
+      assert.deepEqual(await overflows(page), [], what);
+      if (!narrow) return;
+      await showView(page, "panel");
+      assert.deepEqual(await overflows(page), [], `${what}, the explanation`);
+      await showView(page, "console");
+    };
+    await noOverflow("fresh page");
     for (const name of ["water", "tour", "unreachable"]) {
       await runExample(page, name);
-      assert.deepEqual(await overflows(page), [], `after ${name}`);
+      await noOverflow(`after ${name}`);
     }
-    const [consoleBox, panelBox] = await page.$$eval("main section", (sections) =>
-      sections.map((s) => { const b = s.getBoundingClientRect(); return { top: b.top, bottom: b.bottom }; }));
-    assert.ok(panelBox.top >= consoleBox.bottom, "the panel is not below the console");
+    const [consoleBox, panelBox] = await page.$$eval("#console-pane, #panel-pane", (parts) =>
+      parts.map((part) => {
+        const b = part.getBoundingClientRect();
+        return { width: b.width, left: b.left, right: b.right };
+      }));
+    if (narrow) assert.ok(consoleBox.width > 0 && panelBox.width === 0, "one at a time");
+    else assert.ok(consoleBox.right <= panelBox.left, "side by side");
     await page.close();
   });
 }
@@ -134,6 +150,8 @@ await check("focused controls keep their keys; the table in use is named alike e
   const page = await openPage(desktop);
   // Space on a focused button presses it and types nothing.
   await page.evaluate(() => { window.molvane.before = true; });
+  await page.focus("#session-toggle");
+  await page.keyboard.press("Enter");
   await tabTo(page, "restart");
   await page.keyboard.press("Space");
   await waitFor(page, () => window.molvane.before === undefined && window.molvane.waiting,
@@ -162,7 +180,7 @@ await check("focused controls keep their keys; the table in use is named alike e
                 "the loaded table");
   assert.deepEqual(await names(), ["elements: own-elements.csv",
                                    "element table: loaded own-elements.csv"]);
-  await page.click("#shipped-table");
+  await press(page, "#shipped-table");
   await waitFor(page, () => window.molvane.waiting &&
                   document.getElementById("shipped-table").hidden, "the shipped table");
   assert.deepEqual(await names(), ["elements: the shipped table",
@@ -176,8 +194,8 @@ await check("focused controls keep their keys; the table in use is named alike e
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   assert.equal(page.asked.length, 1, "Load did not ask");
-  await page.click("#restart");
-  assert.equal(page.asked.length, 2);
+  await press(page, "#restart");
+  assert.equal(page.asked.length, 1, "Restart asks nothing: Undo brings the session back");
   assert.deepEqual(await names(), ["elements: the shipped table",
                                    "element table: shipped elements.csv"]);
   await page.close();
@@ -186,8 +204,8 @@ await check("focused controls keep their keys; the table in use is named alike e
 // Clicks Download and returns the bytes of the file it saves.
 async function download(page) {
   for (const file of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, file));
-  await page.click("#download");
-  const saved = path.join(downloads, "molvane-transcript.txt");
+  await press(page, "#download");
+  const saved = path.join(downloads, "molvane-output.txt");
   for (let i = 0; i < 600 && !fs.existsSync(saved); i++) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -200,7 +218,7 @@ async function copied(page, button) {
     window.copiedText = null;
     navigator.clipboard.writeText = async (text) => { window.copiedText = text; };
   });
-  await page.click(button);
+  await press(page, button);
   await waitFor(page, () => window.copiedText !== null, "the copy");
   return page.evaluate(() => window.copiedText);
 }
@@ -219,7 +237,7 @@ await check("Download and Copy give the native program's bytes, both streams as 
     await page.type("#line", line);
     await page.keyboard.press("Enter");
   }
-  await page.click("#close-input");
+  await press(page, "#close-input");
   await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
   const shown = await page.evaluate(() => window.molvane.events
     .filter((e) => e.kind === "out" || e.kind === "err").map((e) => e.text).join(""));
@@ -298,39 +316,61 @@ async function axeFindings(page) {
   });
 }
 
-await check("axe finds no violation and no serious incomplete item, light and dark, in 6 states",
+// On a phone with touch the explanation is checked in its own view.
+const touchPhone = { ...phone, hasTouch: true, isMobile: true };
+await check("axe finds no violation and no serious incomplete item at 1400×900 and 390×844, " +
+            "light and dark, in 9 states, the shortcuts list and a lesson's pause among them",
             async () => {
-  for (const scheme of ["light", "dark"]) {
-    const page = await openPage(desktop);
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
-    const states = {
-      fresh: async () => {},
-      water: () => runExample(page, "water"),
-      "salt at formation 2, its mark's choice open": async () => {
-        await page.click("#restart");
-        await waitFor(page, () => window.molvane.waiting, "the restart");
-        for (const line of ["input Na 2", "input Cl 2", "react NaCl Na Cl end"]) {
-          await page.type("#line", line);
-          await page.keyboard.press("Enter");
-          await waitFor(page, () => window.molvane.waiting, line);
+  for (const [size, viewport] of [["1400×900", desktop], ["390×844", touchPhone]]) {
+    for (const scheme of ["light", "dark"]) {
+      const page = await openPage(viewport);
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+      const states = {
+        fresh: async () => {},
+        // An open menu lies over the page, where axe cannot settle its text's background.
+        "the how-to open": () => page.$eval("#howto", (e) => { e.open = true; }),
+        water: async () => {
+          await page.$eval("#howto", (e) => { e.open = false; });
+          await runExample(page, "water");
+        },
+        "salt at formation 2, its mark's choice open": async () => {
+          await showView(page, "console");
+          await press(page, "#restart");
+          await waitFor(page, () => window.molvane.waiting, "the restart");
+          for (const line of ["input Na 2", "input Cl 2", "react NaCl Na Cl end"]) {
+            await page.type("#line", line);
+            await page.keyboard.press("Enter");
+            await waitFor(page, () => window.molvane.waiting, line);
+          }
+          await waitFor(page, () => document.querySelector("#bands .mark-button") !== null,
+                        "the picture");
+          await page.$eval("#steps li.step[data-step='2']", (e) => e.click());
+          await page.$eval("#bands .mark-button[data-steps='1 3']", (e) => e.click());
+        },
+        unreachable: () => runExample(page, "unreachable"),
+        tour: () => runExample(page, "tour"),
+        "the model section open": () => page.$eval("#model", (e) => { e.open = true; }),
+        "the shortcuts list": async () => {
+          await page.$eval("#shortcuts-open", (e) => e.click());
+          await waitFor(page, () => document.getElementById("shortcuts").open, "the list");
+        },
+        "lesson 1 at its first pause": async () => {
+          await page.$eval("#shortcuts-close", (e) => e.click());
+          await pressExample(page, "lesson1-bands");
+          await waitFor(page, () => !document.getElementById("continue").hidden, "the pause");
+        },
+      };
+      for (const [state, reach] of Object.entries(states)) {
+        await reach();
+        for (const view of viewport === desktop ? ["console"] : ["console", "panel"]) {
+          await showView(page, view);
+          const found = await axeFindings(page);
+          assert.deepEqual(found, { violations: [], incomplete: [] },
+                           `${size}, ${scheme}, ${state}, ${view}`);
         }
-        await waitFor(page, () => document.querySelector("#bands .mark-button") !== null,
-                      "the picture");
-        await page.$eval("#steps li.step[data-step='2']", (e) => e.click());
-        await page.$eval("#bands .mark-button[data-steps='1 3']", (e) => e.click());
-      },
-      unreachable: () => runExample(page, "unreachable"),
-      tour: () => runExample(page, "tour"),
-      "the model section open": () => page.$eval("#model", (e) => { e.open = true; }),
-    };
-    for (const [state, reach] of Object.entries(states)) {
-      await reach();
-      await page.evaluate(() => new Promise((resolve) =>
-        requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
-      const found = await axeFindings(page);
-      assert.deepEqual(found, { violations: [], incomplete: [] }, `${scheme}, ${state}`);
+      }
+      await page.close();
     }
-    await page.close();
   }
 });
 

@@ -10,9 +10,9 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { check, enterOneByOne, fail, finish, launch, mask, nativeSeconds, pressExample,
+import { check, enterOneByOne, fail, finish, launch, mask, nativeSeconds, press, pressExample,
          reactionSeconds, readOptions, runNative as runNativeIn, scratch, sessionLines as lines,
-         typeLines, waitFor } from "./harness.mjs";
+         reveal, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshot"]);
@@ -29,7 +29,7 @@ async function typeSession(page, lines, { close = true } = {}) {
     await page.type("#line", line);
     await page.keyboard.press("Enter");
   }
-  if (close) await page.click("#close-input");
+  if (close) await press(page, "#close-input");
   await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
 }
 
@@ -477,11 +477,12 @@ await check("Download gives the program's output, equal to the native stdout", a
   await cdp.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
   await pressExample(page, "tour");
   // Keyboard only: Tab to the Download button and press it with Space.
+  await reveal(page, "#copy");
   await page.focus("#copy");
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.activeElement.id), "download");
   await page.keyboard.press("Space");
-  const file = path.join(folder, "molvane-transcript.txt");
+  const file = path.join(folder, "molvane-output.txt");
   for (let i = 0; i < 100 && !fs.existsSync(file); i++) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
@@ -494,15 +495,15 @@ await check("Download gives the program's output, equal to the native stdout", a
   await page.close();
 });
 
-await check("a typed session is discarded only after a confirmation", async () => {
+await check("a typed session is replaced by an example only after a confirmation", async () => {
   const { page } = await freshPage();
   await pressExample(page, "salt");
   assert.equal(page.dialogs, 0, "asked before discarding an example's session");
-  await page.click("#restart");
+  await press(page, "#restart");
   await typeLines(page, ["input H 2"]);
   page.removeAllListeners("dialog");
   page.once("dialog", (dialog) => dialog.dismiss());
-  await page.click("#restart");
+  await press(page, 'button.example[data-name="water"]');
   assert.equal(await page.evaluate(() => window.molvane.events.length > 1), true,
                "the session was discarded without a confirmation");
   page.once("dialog", (dialog) => dialog.accept());
@@ -533,7 +534,7 @@ await check("a share link replays the session with its own table; the shipped on
                   "the replayed lines", undefined, typed.length);
     assert.equal(mask((await recorded(replay)).stdout), mask(original));
     assert.match(await replay.$eval("#table-name", (e) => e.textContent), /from the link/);
-    await replay.click("#shipped-table");
+    await press(replay, "#shipped-table");
     await waitFor(replay, () => window.molvane.waiting, "the restart on the shipped table");
     await typeLines(replay, typed);
     assert.equal(mask((await recorded(replay)).stdout), mask(runNative(typed).stdout));
@@ -558,30 +559,53 @@ await check("keyboard only: every control in order, a table loaded, an example, 
       return element.id || element.dataset.name || element.className;
     });
     await page.focus(".skip");
+    // The controls: the menus, Undo, the text size, the shortcuts, the how-to, the console.
+    const expected = ["skip", "examples-toggle", "session-toggle", "table-toggle", "undo",
+                      "text-smaller", "text-larger", "shortcuts-open", "howto-toggle",
+                      "transcript", "line"];
     const order = [await focused()];
-    for (let i = 0; i < 16; i++) {
+    for (let i = 1; i < expected.length; i++) {
       await page.keyboard.press("Tab");
       order.push(await focused());
     }
-    assert.deepEqual(order, ["skip", "salt", "tour", "unreachable", "water", "table-file", "undo",
-                             "restart", "close-input", "session-file", "save-session", "share",
-                             "copy", "download", "howto-close", "transcript", "line"]);
+    assert.deepEqual(order, expected);
+    // A menu opens with Enter and lists its controls in order.
+    await page.focus("#session-toggle");
+    await page.keyboard.press("Enter");
+    const inMenu = [];
+    const sessionControls = ["session-file", "save-session", "share", "copy", "download",
+                             "download-shown", "print", "restart", "close-input"];
+    for (let i = 0; i < sessionControls.length; i++) {
+      await page.keyboard.press("Tab");
+      inMenu.push(await focused());
+    }
+    assert.deepEqual(inMenu, sessionControls);
+    await page.keyboard.press("Escape");
+    assert.equal(await focused(), "session-toggle");
+    assert.equal(await page.$eval("#session-menu", (e) => e.open), false, "Escape closes it");
     // The skip link goes to the input line.
     await page.focus(".skip");
     await page.keyboard.press("Enter");
     assert.equal(await focused(), "line");
-    // Load elements.csv: Space on the focused chooser opens it.
+    // Use my element table: Space on the focused chooser opens it.
     const tablePath = path.join(scratch, "keyboard.csv");
     fs.writeFileSync(tablePath, '"element_name","atomic_symbol","elneg"\n"Hydrogen","H","2.20"\n');
-    await page.focus("#table-file");
+    await page.focus("#table-toggle");
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("Tab");
+    assert.equal(await focused(), "table-file");
     const chooser = await chooserOpenedBySpace(page);
     await chooser.accept([tablePath]);
     await waitFor(page, () => document.getElementById("table-name").textContent.includes(
       "keyboard.csv") && window.molvane.waiting, "the own table");
     // An example with Enter, then back to the shipped table with Space.
+    await page.focus("#examples-toggle");
+    await page.keyboard.press("Enter");
     await page.focus('button.example[data-name="water"]');
     await page.keyboard.press("Enter");
     await waitFor(page, () => window.molvane.waiting && run.feed === null, "the water example");
+    await page.focus("#table-toggle");
+    await page.keyboard.press("Enter");
     await page.focus("#shipped-table");
     await page.keyboard.press("Space");
     await waitFor(page, () => window.molvane.waiting &&

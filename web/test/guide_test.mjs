@@ -10,8 +10,9 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { check, fail, finish, launch, mask, pressExample, readGuidanceCases, readOptions,
-         runNative, scratch, screenshots, sessionLines, typeLines, waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, press, pressExample, readGuidanceCases, readOptions,
+         runNative, scratch, screenshots, sessionLines, showView, typeLines,
+         waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "guidance-cases", "screenshots"]);
@@ -186,7 +187,7 @@ await check("where a command waits for more, the input line says what for; Tab m
 // Clicks the element and returns the file it saves.
 async function savedFile(page, selector, name) {
   for (const file of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, file));
-  await page.click(selector);
+  await press(page, selector);
   const saved = path.join(downloads, name);
   // Chromium writes a .crdownload file and renames it when it is complete.
   const done = () => fs.existsSync(saved) &&
@@ -214,11 +215,11 @@ await check("hints are never part of Copy, Download, Save session or the program
     window.copiedText = null;
     navigator.clipboard.writeText = async (text) => { window.copiedText = text; };
   });
-  await page.click("#copy");
+  await press(page, "#copy");
   await waitFor(page, () => window.copiedText !== null, "the copy");
   const copied = await page.evaluate(() => window.copiedText);
   assert.equal(mask(copied), mask(Buffer.from(native.stdout, "latin1").toString("utf8")));
-  assert.equal(mask(await savedFile(page, "#download", "molvane-transcript.txt")),
+  assert.equal(mask(await savedFile(page, "#download", "molvane-output.txt")),
                mask(native.stdout));
   assert.equal(await savedFile(page, "#save-session", "molvane-session.txt"),
                typed.map((line) => `${line}\n`).join(""));
@@ -354,6 +355,8 @@ async function panelAfter(page, lines) {
   await typeLines(page, lines);
   await drawn(page);
   await waitFor(page, () => document.querySelector("#steps li.step") !== null, "the formations");
+  // On a phone the explanation is a view of its own.
+  await showView(page, "panel");
 }
 
 // The replayed list after each kept formation, as the learner reads its rows.

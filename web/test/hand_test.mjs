@@ -12,8 +12,8 @@ import http from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { check, fail, finish, launch, mask, pressExample, readOptions, runNative, runNativeOn,
-         scratch, screenshots, sessionLines, typeLines, waitFor } from "./harness.mjs";
+import { check, fail, finish, launch, mask, press, pressExample, readOptions, runNative, runNativeOn,
+         scratch, screenshots, sessionLines, showView, typeLines, waitFor } from "./harness.mjs";
 
 const options = readOptions(["page", "native", "chromium", "examples", "shipped-table",
                              "packages", "screenshots"]);
@@ -77,7 +77,7 @@ async function runExample(page, name) {
 }
 // The page's stdout bytes as latin1 text, after closing its input.
 async function pageStdout(page) {
-  await page.click("#close-input");
+  await press(page, "#close-input");
   await waitFor(page, () => window.molvane.exited !== null, "the end of the run");
   return page.evaluate(() => window.molvane.stdout.map((chunk) =>
     String.fromCharCode(...chunk)).join(""));
@@ -87,7 +87,8 @@ const noticeText = (page) => page.evaluate(() =>
 
 // ---- a phone
 // Every control (buttons, inputs, file choosers, the console, the model's summary, the steps and
-// the marks' controls) that is smaller than 44 CSS px either way.
+// the marks' controls) that is smaller than 44 CSS px either way; one not drawn (in the view not
+// shown, in a closed menu) is no target.
 const smallControls = (page) => page.evaluate(() => {
   const small = [];
   const controls = document.querySelectorAll("button, input:not([type=file]), label.file, " +
@@ -95,6 +96,7 @@ const smallControls = (page) => page.evaluate(() => {
   for (const control of controls) {
     if (control.closest("[hidden]") !== null || getComputedStyle(control).display === "none") continue;
     const box = control.getBoundingClientRect();
+    if (box.width === 0 && box.height === 0) continue;
     if (control.classList.contains("skip")) {
       // Off screen until focused: measured as it shows.
       if (box.height < 44 || box.width < 44) small.push(`skip ${box.width}x${box.height}`);
@@ -116,10 +118,19 @@ await check("on a phone: controls of 44 px, bands readable and tappable, the pag
   assert.equal(await page.evaluate(() => matchMedia("(pointer: coarse)").matches), true,
                "touch emulation");
   assert.equal(await page.evaluate(() => window.scrollY), 0, "the page opened scrolled down");
-  assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight),
-            "the page is short enough for any scroll position to be the top");
+  assert.ok(await page.evaluate(() => document.documentElement.scrollHeight <= innerHeight),
+            "the page fits the screen: nothing to scroll");
   await runExample(page, "water");
-  assert.deepEqual(await smallControls(page), []);
+  // Each view, and each menu open.
+  for (const view of ["console", "panel"]) {
+    await showView(page, view);
+    assert.deepEqual(await smallControls(page), [], view);
+  }
+  for (const menu of ["examples", "session", "table"]) {
+    await page.$eval(`#${menu}-menu`, (details) => { details.open = true; });
+    assert.deepEqual(await smallControls(page), [], `${menu} menu`);
+  }
+  await page.$eval("#table-menu", (details) => { details.open = false; });
   // The bands' text as drawn on the screen, in CSS px.
   const sizes = await page.$$eval("#bands span, #bands div", (boxes) => boxes
     .filter((box) => [...box.childNodes].some((node) => node.nodeType === Node.TEXT_NODE))
@@ -183,12 +194,13 @@ for (const scheme of ["light", "dark"]) {
       const states = [["fresh", async () => {}],
                       ["after water, first step selected", async () => {
                         await runExample(page, "water");
+                        await showView(page, "panel");
                         await page.click("#step-prev");
                         await page.click("#step-prev");
                       }],
                       ["after unreachable, with a notice", async () => {
                         await runExample(page, "unreachable");
-                        await page.click("#share");
+                        await press(page, "#share");
                         await waitFor(page, () => !document.getElementById("notice").hidden, "notice");
                       }],
                       ["a new session below a divider, its hints, the model open", async () => {
@@ -201,12 +213,16 @@ for (const scheme of ["light", "dark"]) {
                                       "the hints and the outcome");
                         await page.$eval("#model", (details) => { details.open = true; });
                       }]];
+      // On a phone each state is seen in both views, the console's and the explanation's.
       for (const [state, reach] of states) {
         await reach();
-        await drawn(page);
-        const { violations, undecided } = await contrast(page);
-        assert.deepEqual(violations, [], `${viewport.width}px, ${state}: violations`);
-        assert.deepEqual(undecided, [], `${viewport.width}px, ${state}: undecided`);
+        for (const view of viewport === phone ? ["panel", "console"] : ["both"]) {
+          if (view !== "both") await showView(page, view);
+          await drawn(page);
+          const { violations, undecided } = await contrast(page);
+          assert.deepEqual(violations, [], `${viewport.width}px, ${state}, ${view}: violations`);
+          assert.deepEqual(undecided, [], `${viewport.width}px, ${state}, ${view}: undecided`);
+        }
       }
       await closePage(page);
     }
@@ -268,7 +284,7 @@ await check("the bands' axis is 0 to 4 for every reaction, larger d at its arrow
 // Clicks the element and returns the files it saves, by name.
 async function savedFiles(page, selector, count) {
   for (const file of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, file));
-  await page.click(selector);
+  await press(page, selector);
   const done = () => fs.readdirSync(downloads).filter((file) => !file.endsWith(".crdownload"));
   for (let i = 0; i < 200 && done().length < count; i++) {
     await new Promise((resolve) => setTimeout(resolve, 50));
@@ -454,7 +470,7 @@ async function clickShare(page) {
     window.copiedText = null;
     navigator.clipboard.writeText = async (text) => { window.copiedText = text; };
   });
-  await page.click("#share");
+  await press(page, "#share");
 }
 
 await check("Share link: copied from a server, said to stay on this computer from a file",

@@ -202,24 +202,49 @@ export async function typeLines(page, typed) {
   await waitFor(page, () => window.molvane.waiting && run.queue.length === 0, "the typed lines");
 }
 
+// Shows the console's view or the explanation's (on a narrow screen; elsewhere both stay in
+// view), once the page has laid it out and drawn it.
+export async function showView(page, view) {
+  await page.$eval(`#view-${view}`, (button) => button.click());
+  await page.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+}
+
+// Opens the menu (Examples, Session, Table) that a control sits in, if any, so that it shows.
+export async function reveal(page, selector) {
+  await page.$eval(selector, (control) => {
+    const menu = control.closest("details.menu");
+    if (menu !== null) menu.open = true;
+  });
+}
+// Clicks a control, in its menu if it sits in one.
+export async function press(page, selector) {
+  await reveal(page, selector);
+  await page.click(selector);
+}
+
 // Presses an example's button and waits until the page has typed its lines and the program waits
 // at the prompt: an example's closing exit is left untyped, so its session stays open.
 export async function pressExample(page, name) {
-  await page.click(`button.example[data-name="${name}"]`);
+  await waitFor(page, (name) => document.querySelector(`button.example[data-name="${name}"]`),
+                `the button of ${name}`, 120000, name);
+  await press(page, `button.example[data-name="${name}"]`);
   await waitFor(page, () => window.molvane.waiting && run.feed === null, `the example ${name}`);
 }
 
 // Screenshots of a page as a person sees it: the window, or on a phone (a window narrower than
-// 700 px, where the page scrolls as a whole) the console and then the element given, a screen
-// each, the second named with the suffix. Says the files written.
+// 683 px, where the console and the explanation are views of their own) the console's view and
+// then the explanation's, scrolled to the element given, the second named with the suffix. Says
+// the files written.
 export async function screenshots(page, file, element, suffix) {
   const files = [file];
-  if (page.viewport().width >= 700) {
+  if (page.viewport().width >= 683) {
     await page.screenshot({ path: file });
   } else {
-    await page.$eval("#transcript", (e) => e.scrollIntoView());
+    await showView(page, "console");
     await page.screenshot({ path: file });
     files.push(file.replace(/\.png$/, `-${suffix}.png`));
+    await showView(page, "panel");
     await page.$eval(element, (e) => e.scrollIntoView());
     await page.screenshot({ path: files[1] });
   }
