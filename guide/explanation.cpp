@@ -24,11 +24,9 @@ std::string_view band_of(std::string_view pass) {
 struct reactant_kinds {
   bool first_element;
   bool partner_element;
+  // Whether either reactant's sum leaves part of its formula out.
+  bool reactant_stopped;
 };
-
-reactant_kinds kinds_of(const formation& step, const Molvane::element_map& elements) {
-  return {is_element_name(step.first.name, elements), is_element_name(step.partner.name, elements)};
-}
 
 // A reactant as the line shows it: whether it is an element, and its name with its
 // electronegativity, or with its number as the sum it is for a compound.
@@ -36,6 +34,11 @@ struct side {
   bool element = false;
   std::string text;
 };
+
+// Whether a side's sum leaves part of its formula out, as sum_text says.
+bool scan_stopped(const side& s) {
+  return s.text.ends_with(", the rest not counted)");
+}
 
 void work_out_side(side& s, const formation_entry& entry, const Molvane::element_map& elements) {
   s.element = is_element_name(entry.name, elements);
@@ -161,6 +164,21 @@ void append_count_note(std::string& text, std::string_view name, std::string_vie
   text += after;
 }
 
+// Where the scan left part of a formula uncounted, why: said with the product's sum, whose line
+// shows no parts, or once for the reactants, whose sides already show theirs.
+void append_scan_note(sentences& notes, const side& product, bool reactant_stopped) {
+  if (!scan_stopped(product) && !reactant_stopped) return;
+  std::string& text = notes.next();
+  if (scan_stopped(product)) {
+    text += product.text;
+  } else {
+    text += "The rest is not counted";
+  }
+  text +=
+      ": this model's scan of a formula stops at a digit inside it, or at a symbol the table "
+      "does not hold.";
+}
+
 void append_notes(sentences& notes, const formation& step, reactant_kinds kinds) {
   const bool first_element = kinds.first_element;
   const bool partner_element = kinds.partner_element;
@@ -235,9 +253,18 @@ std::string formation_line(const formation& step, const Molvane::element_map& el
 }
 
 std::string formation_notes(const formation& step, const Molvane::element_map& elements) {
+  // Each side is used up before the next is looked up, which may take its slot.
+  reactant_kinds kinds{};
+  const side& first = side_of(step.first, elements);
+  kinds.first_element = first.element;
+  kinds.reactant_stopped = scan_stopped(first);
+  const side& partner = side_of(step.partner, elements);
+  kinds.partner_element = partner.element;
+  kinds.reactant_stopped = kinds.reactant_stopped || scan_stopped(partner);
   std::string notes;
   sentences told(notes);
-  append_notes(told, step, kinds_of(step, elements));
+  append_notes(told, step, kinds);
+  append_scan_note(told, side_of(step.product, elements), kinds.reactant_stopped);
   return notes;
 }
 
@@ -255,10 +282,12 @@ void append_formation_item(std::string& item, long long n, const formation& step
   reactant_kinds kinds{};
   const side& first = side_of(step.first, elements);
   kinds.first_element = first.element;
+  kinds.reactant_stopped = scan_stopped(first);
   item += first.text;
   item += " + ";
   const side& partner = side_of(step.partner, elements);
   kinds.partner_element = partner.element;
+  kinds.reactant_stopped = kinds.reactant_stopped || scan_stopped(partner);
   item += partner.text;
   append_line_rest(item, step);
   if (formed_target) item += "  ★ target";
@@ -266,6 +295,7 @@ void append_formation_item(std::string& item, long long n, const formation& step
   const std::size_t notes_start = item.size();
   sentences notes(item);
   append_notes(notes, step, kinds);
+  append_scan_note(notes, side_of(step.product, elements), kinds.reactant_stopped);
   const bool no_notes = notes.none();
   if (no_notes) item.resize(notes_start - 2);
   if (step.passed_over_count > 0) {

@@ -174,6 +174,48 @@ TEST_F(explainer_test, WritesEachFormationAsAfreshWhileTheTableIsHeldSteady) {
   EXPECT_EQ(items(elements, true), changed);
 }
 
+// Where the model's scan leaves part of a formula uncounted (a digit inside it, a symbol the table
+// lacks), the notes say so: with the product's parts, or once for the reactants, which show theirs.
+TEST_F(explainer_test, SaysWhereTheScanLeftPartOfAFormulaUncounted) {
+  struct scan_case {
+    const char* first;
+    double first_value;
+    const char* product;
+    double product_value;
+    const char* said;  // the sentence on the scan, or empty for none
+  };
+  const std::vector<scan_case> cases = {
+      {"HO", 5.64, "H2O", 2.2,
+       "H2O (sum 2.20 = H 2.20, the rest not counted): this model's scan of a formula stops at a "
+       "digit inside it, or at a symbol the table does not hold."},
+      {"HQO", 2.2, "HO", 5.64,
+       "The rest is not counted: this model's scan of a formula stops at a digit inside it, or at "
+       "a symbol the table does not hold."},
+      {"HO", 5.64, "H3O", 5.64, ""},
+      {"H2O", 7.0, "CH", 4.75, ""},
+  };
+  const Molvane::element_map elements = make_elements({{"H", 2.2}, {"O", 3.44}, {"C", 2.55}});
+  const std::vector<passed_over_pair> none;
+  for (const scan_case& c : cases) {
+    const formation step = {"polar covalent",
+                            {c.first, c.first_value, 0, 1, 0, true},
+                            {"C", 2.55, 1, 1, 0, true},
+                            {c.product, c.product_value, 2, 0, 1, true},
+                            c.first_value - 2.55,
+                            none,
+                            0};
+    const std::string notes = formation_notes(step, elements);
+    const std::string item = formation_item(1, step, false, elements);
+    const std::string said = c.said;
+    if (said.empty()) {
+      EXPECT_EQ(notes.find("scan"), std::string::npos) << c.first << " → " << c.product;
+    } else {
+      EXPECT_TRUE(notes.ends_with(said)) << notes;
+      EXPECT_TRUE(item.ends_with(said)) << item;
+    }
+  }
+}
+
 TEST_F(explainer_test, WritesEveryFormationAndTheOutcomeOnStandardErrorOnly) {
   const Molvane::element_map elements =
       make_elements({{"H", 2.2}, {"O", 3.44}, {"C", 2.55}, {"S", 2.58}, {"Xe", 2.6}});
@@ -217,7 +259,8 @@ TEST_F(explainer_test, WritesEveryFormationAndTheOutcomeOnStandardErrorOnly) {
       "→ H2O (sum 2.20)  ★ target. Chemistry gives a compound no electronegativity: HO's "
       "number is this model's sum. The ionic pass takes a second unit from the later of the "
       "two, HO: 1 → -1. HO fell to -1: counts in this model can go below 0, and atoms are not "
-      "conserved.\n"
+      "conserved. H2O (sum 2.20 = H 2.20, the rest not counted): this model's scan of a formula "
+      "stops at a digit inside it, or at a symbol the table does not hold.\n"
       "Target H2O reached after 5 formations.\n"
       "Dropped from the list, not named among the chemicals to react: Xe.\n"
       "Target H2O was already in the list.\n"

@@ -563,7 +563,7 @@ SCREEN
     wait_for_anywhere '^Target H2O reached after 2 formations\.$'
     history | grep -E '^[0-9]+\. |^Target ' | diff - <(printf '%s\n' \
       '1. H (2.20) + O (3.44): d = 1.24, polar covalent in this model (0.5 < d < 2.1) → HO (sum 5.64). The textbook rule of thumb for two elements agrees: polar covalent.' \
-      '2. H (2.20) + HO (sum 5.64 = H 2.20 + O 3.44): d = 3.44, ionic in this model (d > 2.0) → H2O (sum 2.20)  ★ target. Chemistry gives a compound no electronegativity: HO'"'"'s number is this model'"'"'s sum. The ionic pass takes a second unit from the later of the two, HO: 1 → -1. HO fell to -1: counts in this model can go below 0, and atoms are not conserved.' \
+      '2. H (2.20) + HO (sum 5.64 = H 2.20 + O 3.44): d = 3.44, ionic in this model (d > 2.0) → H2O (sum 2.20)  ★ target. Chemistry gives a compound no electronegativity: HO'"'"'s number is this model'"'"'s sum. The ionic pass takes a second unit from the later of the two, HO: 1 → -1. HO fell to -1: counts in this model can go below 0, and atoms are not conserved. H2O (sum 2.20 = H 2.20, the rest not counted): this model'"'"'s scan of a formula stops at a digit inside it, or at a symbol the table does not hold.' \
       'Target H2O reached after 2 formations.') ||
       fail "the reaction was not explained"
     ;;
